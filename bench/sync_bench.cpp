@@ -27,9 +27,9 @@
 #include "db/ProDatConexa.h"
 #include "db/postgres/PostgresBackend.h"
 #include "entities/Units.h"
-#include "run/EntityEngine.h"
-#include "run/LogExecucao.h"
 #include "run/RunUi.h"
+#include "run/entity/EntityEngine.h"
+#include "run/log/LogExecucao.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/HeadlessSync.h"
 #include "config/CommandLine.h"
-#include "run/HeadlessSync.h"
 
 namespace orvane::app {
 namespace {
@@ -40,12 +40,12 @@ int runCommandLine(const std::vector<std::string>& args) {
         case CliMode::HashAccessCode:
             return runSettingsCommand(cmd, folder, std::cin, std::cout, std::cerr);
         case CliMode::Sync: {
-            orvane::run::SyncOptions options;
+            orvane::app::SyncOptions options;
             options.configDir = folder;
             options.items = cmd.items;
             options.dryRun = cmd.dryRun;
             options.pipelined = !cmd.oneByOne;
-            return orvane::run::runHeadlessSync(options, std::cout, std::cerr);
+            return orvane::app::runHeadlessSync(options, std::cout, std::cerr);
         }
     }
     return kExitRefused;

@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace orvane::config {
+#include "config/InstallationFiles.h"
 
-// File names kept in the configuration folder.
-inline constexpr const char* kConfigFileName = "Config.ini";
-inline constexpr const char* kDeployFileName = "Deploy.ini";
-inline constexpr const char* kLogFileName = "LogExecucao.log";
+namespace orvane::config {
 
 // Section names, spelled exactly (two hold a blank).
 inline constexpr const char* kSecConfiguracoes = "CONFIGURACOES";

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/Entity.h"
+#include "run/entity/Entity.h"
 
 namespace orvane::entities {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "run/Entity.h"
+#include "run/entity/Entity.h"
 
 namespace orvane::entities {
 

@@ -20,8 +20,8 @@
 #include "restore/ChildProcess.h"
 #include "restore/RestoreObjects.h"
 #include "restore/ZipExtract.h"
-#include "run/LogExecucao.h"
 #include "run/RunUi.h"
+#include "run/log/LogExecucao.h"
 
 namespace orvane::restore {
 

@@ -11,8 +11,8 @@
 #include "restore/BackupFiles.h"
 #include "restore/RemoteCommand.h"
 #include "restore/RestoreObjects.h"
-#include "run/LogExecucao.h"
 #include "run/RunUi.h"
+#include "run/log/LogExecucao.h"
 
 namespace orvane::restore {
 

@@ -11,10 +11,10 @@
 
 #include "config/DeployDefaults.h"
 #include "config/IniFile.h"
+#include "config/QuitProtocol.h"
 #include "config/SettingsKeys.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
-#include "run/QuitProtocol.h"
 #include "updater/Download.h"
 #include "updater/ExecutableSwap.h"
 #include "updater/Manifest.h"
@@ -30,8 +30,8 @@ constexpr const char* kVersao = "VERSAO";
 constexpr const char* kDataUltimaAtualizacao = "DATA_ULTIMA_ATUALIZACAO";
 constexpr const char* kVersionQuery =
     "SELECT cdversao FROM shsincronizacao.tbversaosincronizador order by cdversao desc limit 1";
-constexpr const char* kInstallationLockName = "Orvane.lock";
-constexpr const char* kUpdaterLockName = "OrvaneUpdate.lock";
+using config::kInstallationLockName;
+using config::kUpdaterLockName;
 constexpr long long kSmallFileLimit = 64 * 1024;
 
 std::string today() {
@@ -73,7 +73,7 @@ std::optional<std::string> closeRunningProgram(const UpdaterOptions& o, UpdaterU
     const auto lockFile = o.configDir / kInstallationLockName;
     const auto idle = [&] { ui.processEvents(); };
     const auto lockFree = [&] { return !flockHolder(lockFile).has_value(); };
-    run::QuitReply reply = run::sendQuitProtocolRequest(o.configDir, run::kQuitRequest);
+    config::QuitReply reply = config::sendQuitProtocolRequest(o.configDir, config::kQuitRequest);
     if (!reply.answered) {
         // No desktop listening; a headless run may still hold the lock.
         if (waitUntil(lockFree, o.quitBound, idle))
@@ -87,18 +87,18 @@ std::optional<std::string> closeRunningProgram(const UpdaterOptions& o, UpdaterU
 
     // It said it would quit but did not. Terminate it only when it still says no run is active
     // and nobody else holds the lock; never a process of another user, never ourselves.
-    run::QuitReply again = run::sendQuitProtocolRequest(o.configDir, run::kQuitRequest);
+    config::QuitReply again = config::sendQuitProtocolRequest(o.configDir, config::kQuitRequest);
     auto holder = flockHolder(lockFile);
-    if (reply.answer == run::kAnswerOk && again.answer == run::kAnswerOk && again.peerPid == pid &&
-        pid > 0 && pid != ::getpid() && reply.peerUid == ::getuid() &&
+    if (reply.answer == config::kAnswerOk && again.answer == config::kAnswerOk &&
+        again.peerPid == pid && pid > 0 && pid != ::getpid() && reply.peerUid == ::getuid() &&
         (!holder || *holder == pid)) {
         ::kill(pid, SIGTERM);
         if (waitUntil(gone, o.quitBound, idle))
             return std::nullopt;
     }
     // Giving up: a quit left pending would close the program later with nobody to restart it.
-    run::sendQuitProtocolRequest(o.configDir, run::kCancelRequest);
-    if (reply.answer == run::kAnswerBusy || again.answer == run::kAnswerBusy)
+    config::sendQuitProtocolRequest(o.configDir, config::kCancelRequest);
+    if (reply.answer == config::kAnswerBusy || again.answer == config::kAnswerBusy)
         return "o programa em execução está sincronizando e não encerrou a tempo";
     return "o programa em execução não encerrou";
 }
@@ -107,8 +107,8 @@ std::optional<std::string> closeRunningProgram(const UpdaterOptions& o, UpdaterU
 bool programUp(const UpdaterOptions& o, pid_t pid) {
     if (flockHolder(o.configDir / kInstallationLockName) == pid)
         return true;
-    run::QuitReply r = run::sendQuitProtocolRequest(o.configDir, run::kPingRequest,
-                                                    std::chrono::milliseconds(500));
+    config::QuitReply r = config::sendQuitProtocolRequest(o.configDir, config::kPingRequest,
+                                                          std::chrono::milliseconds(500));
     return r.answered && r.peerPid == pid;
 }
 

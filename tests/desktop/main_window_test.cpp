@@ -29,7 +29,7 @@
 #include "app/desktop/QuitListener.h"
 #include "app/desktop/SyncScreen.h"
 #include "app/desktop/TrayIcon.h"
-#include "run/RunSummary.h"
+#include "run/log/RunSummary.h"
 #include "support/RecordingPrompter.h"
 
 using namespace orvane;

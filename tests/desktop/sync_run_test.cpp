@@ -17,7 +17,7 @@
 #include "app/desktop/MainWindow.h"
 #include "app/desktop/QuitListener.h"
 #include "app/desktop/SyncScreen.h"
-#include "run/RunSummary.h"
+#include "run/log/RunSummary.h"
 #include "support/RecordingPrompter.h"
 #include "support/SyncFixture.h"
 

@@ -3,9 +3,9 @@
 
 #include <sstream>
 
-#include "run/HeadlessSync.h"
-#include "run/InstallationLock.h"
-#include "run/RunSummary.h"
+#include "app/HeadlessSync.h"
+#include "config/InstallationLock.h"
+#include "run/log/RunSummary.h"
 #include "support/SyncFixture.h"
 
 using namespace orvane;
@@ -19,12 +19,12 @@ struct Outcome {
 };
 
 Outcome sync(SyncFixture& fx, std::vector<std::string> items = {}, bool dryRun = false) {
-    run::SyncOptions options;
+    app::SyncOptions options;
     options.configDir = fx.dir;
     options.items = std::move(items);
     options.dryRun = dryRun;
     std::ostringstream out, err;
-    int code = run::runHeadlessSync(options, out, err);
+    int code = app::runHeadlessSync(options, out, err);
     return {code, out.str(), err.str()};
 }
 
@@ -50,7 +50,7 @@ TEST(HeadlessSync, RunsTheContractedItemsOfTheYearBeforeAndWritesTheSummary) {
     fx.ini->write("CONFIGURACOES", "FL_ITEM_SINCRONIZACAO", "A");
     contract(fx, 2023);  // the run's year is 2024
     Outcome o = sync(fx);
-    EXPECT_EQ(o.code, run::kSyncOk) << o.err << fx.logText();
+    EXPECT_EQ(o.code, app::kSyncOk) << o.err << fx.logText();
     EXPECT_EQ(units(fx), 6);
     EXPECT_NE(o.out.find("Unidades Gestoras"), std::string::npos) << o.out;
     run::RunSummary summary = run::readRunSummary(fx.dir / "LogExecucao.resumo");
@@ -64,7 +64,7 @@ TEST(HeadlessSync, AClientWithoutContractsHasNothingToDo) {
     SyncFixture fx;
     fx.ini->write("CONFIGURACOES", "FL_ITEM_SINCRONIZACAO", "A");
     Outcome o = sync(fx);
-    EXPECT_EQ(o.code, run::kSyncNothingToDo) << o.err;
+    EXPECT_EQ(o.code, app::kSyncNothingToDo) << o.err;
     EXPECT_NE(fx.logText().find("Nenhum item selecionado para sincronização!"), std::string::npos)
         << "an unattended run writes its boxes to the log:\n"
         << fx.logText();
@@ -75,10 +75,10 @@ TEST(HeadlessSync, ChosenItemsAreCheckedAgainstTheCatalogue) {
     SyncFixture fx;
     fx.ini->write("CONFIGURACOES", "FL_ITEM_SINCRONIZACAO", "A");
     contract(fx, 2024);
-    EXPECT_EQ(sync(fx, {"flnada"}).code, run::kSyncUsage) << "an unknown flag";
-    EXPECT_EQ(sync(fx, {"flvinculorecurso"}).code, run::kSyncUsage) << "a flag not contracted";
+    EXPECT_EQ(sync(fx, {"flnada"}).code, app::kSyncUsage) << "an unknown flag";
+    EXPECT_EQ(sync(fx, {"flvinculorecurso"}).code, app::kSyncUsage) << "a flag not contracted";
     EXPECT_EQ(units(fx), 0);
-    EXPECT_EQ(sync(fx, {"flunidadegestora"}).code, run::kSyncOk);
+    EXPECT_EQ(sync(fx, {"flunidadegestora"}).code, app::kSyncOk);
     EXPECT_EQ(units(fx), 6);
 }
 
@@ -86,7 +86,7 @@ TEST(HeadlessSync, DryRunConnectsAndReportsButWritesNothing) {
     SyncFixture fx;
     fx.ini->write("CONFIGURACOES", "FL_ITEM_SINCRONIZACAO", "M");
     Outcome o = sync(fx, {"flunidadegestora", "flfechamentomensal"}, true);
-    EXPECT_EQ(o.code, run::kSyncOk) << o.out << o.err;
+    EXPECT_EQ(o.code, app::kSyncOk) << o.out << o.err;
     EXPECT_NE(o.out.find("UniUniGestor, variante IPM"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("versão publicada 352"), std::string::npos) << o.out;
     EXPECT_EQ(units(fx), 0);
@@ -98,14 +98,14 @@ TEST(HeadlessSync, ExitCodesTellWhatHappened) {
     {
         SyncFixture fx;
         fx.ini->write("CONFIGURACOES", "ANO_SINCRONIZACAO_CONTABIL", "2024; drop table x");
-        EXPECT_EQ(sync(fx, {"flunidadegestora"}).code, run::kSyncUsage) << "a year pasted into SQL";
+        EXPECT_EQ(sync(fx, {"flunidadegestora"}).code, app::kSyncUsage) << "a year pasted into SQL";
     }
     {
         SyncFixture fx;
         fx.central->exec(
             "INSERT INTO shsincronizacao.tbversaosincronizador (cdversao) VALUES (360)");
         Outcome o = sync(fx, {"flunidadegestora"});
-        EXPECT_EQ(o.code, run::kSyncNewerVersion);
+        EXPECT_EQ(o.code, app::kSyncNewerVersion);
         EXPECT_NE(o.err.find("360"), std::string::npos)
             << "the message names the version: " << o.err;
         EXPECT_EQ(units(fx), 0);
@@ -113,15 +113,15 @@ TEST(HeadlessSync, ExitCodesTellWhatHappened) {
     {
         SyncFixture fx;
         fx.setEnciphered("CONEXAO ORIGEM", "DATABASE", "nao_existe");
-        EXPECT_EQ(sync(fx, {"flunidadegestora"}).code, run::kSyncFailed);
+        EXPECT_EQ(sync(fx, {"flunidadegestora"}).code, app::kSyncFailed);
     }
 }
 
 TEST(HeadlessSync, ASecondRunOfTheSameInstallationIsBusy) {
     SyncFixture fx;
-    run::InstallationLock running(fx.dir);  // as a desktop run holding the installation
+    config::InstallationLock running(fx.dir);  // as a desktop run holding the installation
     ASSERT_TRUE(running.acquired());
     Outcome o = sync(fx, {"flunidadegestora"});
-    EXPECT_EQ(o.code, run::kSyncBusy);
+    EXPECT_EQ(o.code, app::kSyncBusy);
     EXPECT_EQ(units(fx), 0);
 }

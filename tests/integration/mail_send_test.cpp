@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "run/MailReport.h"
-#include "run/MimeDecode.h"
+#include "run/mail/MailReport.h"
+#include "run/mail/MimeDecode.h"
 #include "support/SmtpInbox.h"
 #include "support/TestEnv.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/Units.h"
 #include "support/ItemInstallation.h"
 #include "support/TestEnv.h"
 
@@ -250,7 +251,7 @@ TEST(ManagingUnits, AnUnreachableSourceIsLoggedWithTheDriversMessageAndNoItemRun
         RecordingUi ui;
         ui.items = {"flunidadegestora"};
         run::ExecutionLog log(fx.logPath());
-        run::RunDriver driver(*fx.ini, dm, log, ui, {});
+        run::RunDriver driver(*fx.ini, dm, log, ui, entities::findUnit, {});
         driver.setStartupState("1", source.kind);
 
         run::RunReport report = driver.Run();

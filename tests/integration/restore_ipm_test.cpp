@@ -10,7 +10,7 @@
 #include "db/ProDatConexa.h"
 #include "restore/ChildProcess.h"
 #include "restore/IpmRestore.h"
-#include "run/LogExecucao.h"
+#include "run/log/LogExecucao.h"
 #include "support/RecordingUi.h"
 #include "support/SyncFixture.h"
 #include "support/TestEnv.h"

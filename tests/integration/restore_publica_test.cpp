@@ -12,7 +12,7 @@
 #include "db/ProDatConexa.h"
 #include "restore/ChildProcess.h"
 #include "restore/PublicaRestore.h"
-#include "run/LogExecucao.h"
+#include "run/log/LogExecucao.h"
 #include "support/RecordingUi.h"
 #include "support/TestEnv.h"
 

@@ -5,9 +5,10 @@
 
 #include "config/DeployDefaults.h"
 #include "db/ProDatConexa.h"
-#include "run/EnviaRelatorio.h"
-#include "run/LogExecucao.h"
-#include "run/ProManSincro.h"
+#include "entities/Units.h"
+#include "run/driver/ProManSincro.h"
+#include "run/log/LogExecucao.h"
+#include "run/mail/EnviaRelatorio.h"
 #include "support/RecordingUi.h"
 #include "support/SmtpInbox.h"
 #include "support/SyncFixture.h"
@@ -26,7 +27,7 @@ struct Installation {
     run::ExecutionLog log{fx.logPath()};
 
     run::RunReport go(bool pipelined = true) {
-        run::RunDriver driver(*fx.ini, dm, log, ui, {});
+        run::RunDriver driver(*fx.ini, dm, log, ui, entities::findUnit, {});
         driver.setStartupState("1", "postgresql");
         driver.setPipelined(pipelined);
         return driver.Run();
@@ -221,7 +222,7 @@ TEST(RunDriver, ASuccessfulRunMailsTodaysLinesToEachRecipient) {
     hooks.sendReport = [&] {
         return run::EnviaRelatorio(*r.fx.ini, deploy, r.log, std::chrono::system_clock::now());
     };
-    run::RunDriver driver(*r.fx.ini, r.dm, r.log, r.ui, hooks);
+    run::RunDriver driver(*r.fx.ini, r.dm, r.log, r.ui, entities::findUnit, hooks);
     driver.setStartupState("1", "postgresql");
     ASSERT_EQ(driver.Run().outcome, run::RunResult::Success) << r.fx.logText();
 

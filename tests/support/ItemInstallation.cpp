@@ -1,4 +1,5 @@
 #include "support/ItemInstallation.h"
+#include "entities/Units.h"
 
 namespace orvane::test {
 
@@ -15,7 +16,7 @@ void ItemInstallation::set(const std::string& key, const std::string& value) {
 }
 
 run::RunReport ItemInstallation::go() {
-    run::RunDriver driver(*fx.ini, dm, log, ui, {});
+    run::RunDriver driver(*fx.ini, dm, log, ui, entities::findUnit, {});
     driver.setStartupState("1", kind);
     return driver.Run();
 }

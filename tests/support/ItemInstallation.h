@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "db/ProDatConexa.h"
-#include "run/LogExecucao.h"
-#include "run/ProManSincro.h"
+#include "run/driver/ProManSincro.h"
+#include "run/log/LogExecucao.h"
 #include "support/RecordingUi.h"
 #include "support/SourceFixtures.h"
 #include "support/SyncFixture.h"

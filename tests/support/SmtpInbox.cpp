@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "run/MimeDecode.h"
+#include "run/mail/MimeDecode.h"
 #include "support/TestEnv.h"
 
 namespace orvane::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/ItemCatalogue.h"
+#include "run/driver/ItemCatalogue.h"
 
 using namespace orvane::run;
 

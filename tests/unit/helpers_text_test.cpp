@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "run/LibFuncaoDiv.h"
-#include "run/UniFunDivers.h"
+#include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/UniFunDivers.h"
 
 using namespace orvane::run;
 

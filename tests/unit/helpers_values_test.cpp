@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "run/LibFuncaoDiv.h"
-#include "run/UniFunDivers.h"
+#include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/UniFunDivers.h"
 
 using namespace orvane::run;
 using orvane::db::Param;

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "run/LogExecucao.h"
+#include "run/log/LogExecucao.h"
 
 using namespace orvane::run;
 namespace fs = std::filesystem;

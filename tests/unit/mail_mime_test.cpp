@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "run/Mime.h"
-#include "run/MimeDecode.h"
+#include "run/mail/Mime.h"
+#include "run/mail/MimeDecode.h"
 
 using namespace orvane::run;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "run/MailReport.h"
-#include "run/MimeDecode.h"
+#include "run/mail/MailReport.h"
+#include "run/mail/MimeDecode.h"
 
 using namespace orvane::run;
 

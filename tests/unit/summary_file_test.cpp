@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "run/RunSummary.h"
+#include "run/log/RunSummary.h"
 
 using namespace orvane::run;
 namespace fs = std::filesystem;

@@ -11,14 +11,14 @@
 #include <sstream>
 #include <thread>
 
-#include "run/QuitProtocol.h"
+#include "config/QuitProtocol.h"
 #include "updater/ExecutableSwap.h"
 #include "updater/ProcessControl.h"
 
 namespace {
 
 using namespace orvane::updater;
-namespace run = orvane::run;
+namespace config = orvane::config;
 namespace fs = std::filesystem;
 
 std::string readAll(const fs::path& p) {
@@ -104,61 +104,61 @@ TEST(UpdaterQuitAnswers, TheProgramAnswersByWhetherARunIsActive) {
         const char* request;
         bool runActive;
         const char* answer;
-        run::QuitAction action;
+        config::QuitAction action;
     } cases[] = {
-        {"quit", false, "ok", run::QuitAction::QuitNow},
-        {"quit", true, "busy", run::QuitAction::QuitAfterRun},
-        {"cancel", true, "ok", run::QuitAction::CancelQuit},
-        {"ping", true, "pong", run::QuitAction::None},
-        {"shutdown", false, "", run::QuitAction::None},
+        {"quit", false, "ok", config::QuitAction::QuitNow},
+        {"quit", true, "busy", config::QuitAction::QuitAfterRun},
+        {"cancel", true, "ok", config::QuitAction::CancelQuit},
+        {"ping", true, "pong", config::QuitAction::None},
+        {"shutdown", false, "", config::QuitAction::None},
     };
     for (const auto& c : cases) {
-        run::QuitAction action;
-        EXPECT_EQ(run::quitProtocolAnswer(c.request, c.runActive, action), c.answer)
+        config::QuitAction action;
+        EXPECT_EQ(config::quitProtocolAnswer(c.request, c.runActive, action), c.answer)
             << c.request << " with run active " << c.runActive;
         EXPECT_EQ(action, c.action) << c.request << " with run active " << c.runActive;
     }
 }
 
 TEST_F(UpdaterFolder, AListenerAnswersTheUpdaterAndNamesItsProcess) {
-    EXPECT_FALSE(run::sendQuitProtocolRequest(dir, "quit").answered)
+    EXPECT_FALSE(config::sendQuitProtocolRequest(dir, "quit").answered)
         << "an answer came with nobody listening";
-    int fd = run::openQuitListener(dir);
+    int fd = config::openQuitListener(dir);
     ASSERT_GE(fd, 0) << std::strerror(errno);
     struct stat st {};
-    ASSERT_EQ(::stat(run::quitSocketPath(dir).c_str(), &st), 0);
+    ASSERT_EQ(::stat(config::quitSocketPath(dir).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the socket is reachable by other users";
-    EXPECT_LT(run::openQuitListener(dir), 0) << "a second program took over a live socket";
+    EXPECT_LT(config::openQuitListener(dir), 0) << "a second program took over a live socket";
 
     std::atomic<bool> stop{false};
     std::string served;
     std::thread server([&] {
         while (!stop) {
-            std::string r = run::serveQuitConnection(fd, [](const std::string& request) {
-                run::QuitAction action;
-                return run::quitProtocolAnswer(request, true, action);
+            std::string r = config::serveQuitConnection(fd, [](const std::string& request) {
+                config::QuitAction action;
+                return config::quitProtocolAnswer(request, true, action);
             });
             if (!r.empty())
                 served = r;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    run::QuitReply reply = run::sendQuitProtocolRequest(dir, "quit");
+    config::QuitReply reply = config::sendQuitProtocolRequest(dir, "quit");
     stop = true;
     server.join();
     EXPECT_TRUE(reply.answered) << reply.error;
     EXPECT_EQ(reply.answer, "busy");
     EXPECT_EQ(reply.peerPid, ::getpid());
     EXPECT_EQ(served, "quit");
-    run::closeQuitListener(fd, dir);
-    EXPECT_FALSE(fs::exists(run::quitSocketPath(dir)));
+    config::closeQuitListener(fd, dir);
+    EXPECT_FALSE(fs::exists(config::quitSocketPath(dir)));
 
     // A socket file left by a dead program is replaced.
-    int stale = run::openQuitListener(dir);
+    int stale = config::openQuitListener(dir);
     ::close(stale);
-    int again = run::openQuitListener(dir);
+    int again = config::openQuitListener(dir);
     EXPECT_GE(again, 0) << "a stale socket file blocked a new listener";
-    run::closeQuitListener(again, dir);
+    config::closeQuitListener(again, dir);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "config/IniFile.h"
 #include "config/SettingsKeys.h"
 #include "db/ProDatConexa.h"
-#include "run/LogExecucao.h"
+#include "run/log/LogExecucao.h"
 
 namespace orvane::desktop {
 
@@ -20,7 +20,7 @@ struct Installation {
         : configDir(folder),
           ini(folder / config::kConfigFileName),
           deploy(config::DeployDefaults::load(folder)),
-          log(folder / run::kLogFileName) {
+          log(folder / config::kLogFileName) {
         namespace d = config::deploy;
         for (auto [kind, key] :
              {std::pair{"mssql", d::kOdbcDriverMssql}, std::pair{"oracle", d::kOdbcDriverOracle},

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "run/RunSummary.h"
+#include "run/log/RunSummary.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -5,12 +5,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include "run/QuitProtocol.h"
+#include "config/QuitProtocol.h"
 
 namespace orvane::desktop {
 
 QString quitServerName(const std::filesystem::path& configDir) {
-    return QString::fromStdString(run::quitSocketPath(configDir).string());
+    return QString::fromStdString(config::quitSocketPath(configDir).string());
 }
 
 QuitListener::QuitListener(QString name, std::function<bool()> busy, QObject* parent)
@@ -46,9 +46,9 @@ void QuitListener::serve() {
             while (socket->canReadLine() || socket->bytesAvailable() >= 4) {
                 const QByteArray line = socket->canReadLine() ? socket->readLine().trimmed()
                                                               : socket->readAll().trimmed();
-                run::QuitAction action = run::QuitAction::None;
+                config::QuitAction action = config::QuitAction::None;
                 const std::string answer =
-                    run::quitProtocolAnswer(line.toStdString(), busy_(), action);
+                    config::quitProtocolAnswer(line.toStdString(), busy_(), action);
                 if (answer.empty()) {
                     socket->disconnectFromServer();
                     return;
@@ -56,17 +56,17 @@ void QuitListener::serve() {
                 socket->write(QByteArray::fromStdString(answer) + "\n");
                 socket->flush();
                 switch (action) {
-                    case run::QuitAction::QuitNow:
+                    case config::QuitAction::QuitNow:
                         socket->waitForBytesWritten(1000);
                         emit quitNow();
                         break;
-                    case run::QuitAction::QuitAfterRun:
+                    case config::QuitAction::QuitAfterRun:
                         emit quitAfterRun();
                         break;
-                    case run::QuitAction::CancelQuit:
+                    case config::QuitAction::CancelQuit:
                         emit quitCancelled();
                         break;
-                    case run::QuitAction::None:
+                    case config::QuitAction::None:
                         break;
                 }
             }

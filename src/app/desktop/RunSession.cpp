@@ -4,17 +4,18 @@
 #include <exception>
 
 #include "app/desktop/Installation.h"
+#include "config/InstallationLock.h"
+#include "entities/Units.h"
 #include "restore/RestoreContext.h"
-#include "run/EnviaRelatorio.h"
-#include "run/InstallationLock.h"
-#include "run/LogExecucao.h"
-#include "run/ProManSincro.h"
 #include "run/RunUi.h"
+#include "run/driver/ProManSincro.h"
+#include "run/log/LogExecucao.h"
+#include "run/mail/EnviaRelatorio.h"
 
 namespace orvane::desktop {
 
 void runSync(Installation& inst, run::RunUi& ui) {
-    run::InstallationLock lock(inst.configDir);
+    config::InstallationLock lock(inst.configDir);
     if (!lock.acquired()) {
         const std::string text =
             "Outra sincronização desta instalação está em andamento. Aguarde o seu término.";
@@ -34,7 +35,7 @@ void runSync(Installation& inst, run::RunUi& ui) {
         ui,       ui.attended(), {},      [&ui](const std::string& text) { ui.information(text); }};
     hooks.restoreIpm = restore::makeIpmRestore(restoreContext);
     hooks.restorePublica = restore::makePublicaRestore(restoreContext);
-    run::RunDriver driver(inst.ini, inst.dm, inst.log, ui, hooks);
+    run::RunDriver driver(inst.ini, inst.dm, inst.log, ui, entities::findUnit, hooks);
     driver.setStartupState(inst.clientCode, inst.sourceKind);
 
     const std::string startedAt = run::localDateTimeText(std::chrono::system_clock::now());

@@ -13,7 +13,7 @@
 
 #include "app/desktop/Installation.h"
 #include "config/Cipher.h"
-#include "run/CatalogueApply.h"
+#include "run/driver/CatalogueApply.h"
 
 namespace orvane::desktop {
 

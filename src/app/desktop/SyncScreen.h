@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <array>
 
-#include "run/ItemCatalogue.h"
+#include "run/driver/ItemCatalogue.h"
 
 class QCheckBox;
 class QLabel;

@@ -3,8 +3,8 @@
 // order is stored and the client database's key (year, code) refuses the rest.
 #include "entities/UnitBuilder.h"
 #include "entities/Units.h"
-#include "run/EntityEngine.h"
-#include "run/UniFunDivers.h"
+#include "run/entity/EntityEngine.h"
+#include "run/entity/UniFunDivers.h"
 
 namespace orvane::entities {
 

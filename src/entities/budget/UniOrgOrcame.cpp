@@ -3,8 +3,8 @@
 // year and code, so this item runs before them.
 #include "entities/UnitBuilder.h"
 #include "entities/Units.h"
-#include "run/EntityEngine.h"
-#include "run/UniFunDivers.h"
+#include "run/entity/EntityEngine.h"
+#include "run/entity/UniFunDivers.h"
 
 namespace orvane::entities {
 

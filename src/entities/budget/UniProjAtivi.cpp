@@ -4,7 +4,7 @@
 #include "entities/UnitBuilder.h"
 #include "entities/Units.h"
 
-#include "run/LibFuncaoDiv.h"
+#include "run/entity/LibFuncaoDiv.h"
 
 namespace orvane::entities {
 

@@ -2,8 +2,8 @@
 // year. Insert-only, like the functions: the first row per code in source order is stored.
 #include "entities/UnitBuilder.h"
 #include "entities/Units.h"
-#include "run/EntityEngine.h"
-#include "run/UniFunDivers.h"
+#include "run/entity/EntityEngine.h"
+#include "run/entity/UniFunDivers.h"
 
 namespace orvane::entities {
 

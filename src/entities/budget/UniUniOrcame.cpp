@@ -3,9 +3,9 @@
 // missing, and a unit already there by its key (body, code).
 #include "entities/UnitBuilder.h"
 #include "entities/Units.h"
-#include "run/EntityEngine.h"
-#include "run/LibFuncaoDiv.h"
-#include "run/UniFunDivers.h"
+#include "run/entity/EntityEngine.h"
+#include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/UniFunDivers.h"
 
 namespace orvane::entities {
 

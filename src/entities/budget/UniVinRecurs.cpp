@@ -5,8 +5,8 @@
 #include "db/ProDatConexa.h"
 #include "entities/UnitBuilder.h"
 #include "entities/Units.h"
-#include "run/EntityEngine.h"
-#include "run/LibFuncaoDiv.h"
+#include "run/entity/EntityEngine.h"
+#include "run/entity/LibFuncaoDiv.h"
 
 namespace orvane::entities {
 

@@ -4,8 +4,8 @@
 // year and code. After the rows the client database post-processes the year's chart.
 #include "entities/UnitBuilder.h"
 #include "entities/Units.h"
-#include "run/EntityEngine.h"
-#include "run/LibFuncaoDiv.h"
+#include "run/entity/EntityEngine.h"
+#include "run/entity/LibFuncaoDiv.h"
 
 namespace orvane::entities {
 

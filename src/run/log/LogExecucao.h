@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "config/InstallationFiles.h"
+
 namespace orvane::run {
 
 // Marker line that opens a run in the log (and frames the e-mail report).
 inline constexpr std::string_view kLogSeparator =
     "//-----------------------------------------------------------------------------------//";
-
-inline constexpr std::string_view kLogFileName = "LogExecucao.log";
 
 using Clock = std::function<std::chrono::system_clock::time_point()>;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::run {
+namespace orvane::app {
 
 // Exit codes of `OrvaneV2 --sync` (docs/headless.md).
 inline constexpr int kSyncOk = 0;
@@ -27,4 +27,4 @@ struct SyncOptions {
 // the end. Takes the installation lock: a second run of the same installation exits kSyncBusy.
 int runHeadlessSync(const SyncOptions& options, std::ostream& out, std::ostream& err);
 
-}  // namespace orvane::run
+}  // namespace orvane::app

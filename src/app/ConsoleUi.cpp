@@ -1,10 +1,10 @@
-#include "run/ConsoleUi.h"
+#include "app/ConsoleUi.h"
 
 #include <unistd.h>
 
-#include "run/LogExecucao.h"
+#include "run/log/LogExecucao.h"
 
-namespace orvane::run {
+namespace orvane::app {
 
 std::string boxText(const std::string& text) {
     std::string out;
@@ -94,4 +94,4 @@ void ConsoleUi::information(const std::string& text) {
     std::fprintf(out_, "%s\n", boxText(text).c_str());
 }
 
-}  // namespace orvane::run
+}  // namespace orvane::app

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "db/ResultSet.h"
-#include "run/Expr.h"
+#include "run/entity/Expr.h"
 
 namespace orvane::config {
 class IniFile;
@@ -85,7 +85,7 @@ struct Variant {
     SqlText queryTail;
     std::string statement;     // the row statement, $1.. for the parameters
     std::vector<Expr> params;  // one per placeholder, in order
-    std::string codeColumn;  // row caption: code " - " name
+    std::string codeColumn;    // row caption: code " - " name
     std::string nameColumn;
     // Used instead of codeColumn/nameColumn when the caption has another shape.
     std::function<std::string(const SourceRow&)> rowCaption;
@@ -105,5 +105,9 @@ struct Unit {
         return nullptr;
     }
 };
+
+// How the driver finds the unit of an item by its unit name: the program hands it the registry
+// of entities/. nullptr for a unit that has no variants yet.
+using UnitLookup = std::function<const Unit*(const std::string& unitName)>;
 
 }  // namespace orvane::run

@@ -1,11 +1,11 @@
-#include "run/EntityEngine.h"
+#include "run/entity/EntityEngine.h"
 
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
-#include "run/LibFuncaoDiv.h"
-#include "run/LogExecucao.h"
 #include "run/RunUi.h"
-#include "run/UniFunDivers.h"
+#include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/UniFunDivers.h"
+#include "run/log/LogExecucao.h"
 
 namespace orvane::run {
 namespace {

@@ -1,4 +1,4 @@
-#include "run/MailReport.h"
+#include "run/mail/MailReport.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <random>
 
-#include "run/Mime.h"
+#include "run/mail/Mime.h"
 
 namespace orvane::run {
 namespace {

@@ -7,12 +7,16 @@
 #include "run/RunUi.h"
 
 namespace orvane::run {
-
 class ExecutionLog;
+}
+
+namespace orvane::app {
+
+using run::ExecutionLog;
 
 // The surroundings of a headless run: progress on the terminal, boxes never wait. On a
 // terminal the row gauge redraws one line; otherwise plain lines, one per item.
-class ConsoleUi : public RunUi {
+class ConsoleUi : public run::RunUi {
   public:
     ConsoleUi(std::vector<std::string> items, ExecutionLog& log, std::FILE* out = stdout);
 
@@ -55,4 +59,4 @@ class ConsoleUi : public RunUi {
 // A box's text for a terminal or a log line: the Windows-style "\r" line breaks made real.
 std::string boxText(const std::string& text);
 
-}  // namespace orvane::run
+}  // namespace orvane::app

@@ -1,4 +1,4 @@
-#include "run/Mime.h"
+#include "run/mail/Mime.h"
 
 #include <algorithm>
 #include <cstdio>

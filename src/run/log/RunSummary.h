@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "config/InstallationFiles.h"
+
 namespace orvane::run {
 
 // A machine-readable companion of the execution log: what the latest run did per item.
 // Format in docs/run-summary.md.
 
-inline constexpr std::string_view kSummaryFileName = "LogExecucao.resumo";
 inline constexpr int kSummaryFormatVersion = 1;
 
 enum class RunOutcome { InProgress, Succeeded, Failed };

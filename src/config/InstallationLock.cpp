@@ -1,13 +1,15 @@
-#include "run/InstallationLock.h"
+#include "config/InstallationLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace orvane::run {
+#include "config/InstallationFiles.h"
+
+namespace orvane::config {
 
 InstallationLock::InstallationLock(const std::filesystem::path& configDir) {
-    std::filesystem::path path = configDir / "Orvane.lock";
+    std::filesystem::path path = configDir / kInstallationLockName;
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
@@ -23,4 +25,4 @@ InstallationLock::~InstallationLock() {
         ::close(fd_);
 }
 
-}  // namespace orvane::run
+}  // namespace orvane::config

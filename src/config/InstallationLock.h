@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-namespace orvane::run {
+namespace orvane::config {
 
 // One run at a time per installation, desktop or headless: an exclusive lock on a file in the
 // configuration folder, held for the life of the object and released by the kernel if the
@@ -21,4 +21,4 @@ class InstallationLock {
     int fd_ = -1;
 };
 
-}  // namespace orvane::run
+}  // namespace orvane::config

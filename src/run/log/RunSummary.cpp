@@ -1,4 +1,4 @@
-#include "run/RunSummary.h"
+#include "run/log/RunSummary.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -131,7 +131,7 @@ RunOutcome outcomeOf(std::string_view text, std::size_t lineNumber) {
 }  // namespace
 
 std::filesystem::path summaryPathBeside(const std::filesystem::path& logPath) {
-    return logPath.parent_path() / kSummaryFileName;
+    return logPath.parent_path() / config::kSummaryFileName;
 }
 
 std::string formatRunSummary(const RunSummary& summary) {

@@ -1,8 +1,8 @@
-#include "run/UniFunDivers.h"
+#include "run/entity/UniFunDivers.h"
 
 #include <algorithm>
 
-#include "run/LibFuncaoDiv.h"
+#include "run/entity/LibFuncaoDiv.h"
 
 namespace orvane::run {
 

@@ -1,4 +1,4 @@
-#include "run/QuitProtocol.h"
+#include "config/QuitProtocol.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace orvane::run {
+namespace orvane::config {
 namespace {
 
 bool fillAddress(const std::filesystem::path& path, sockaddr_un& addr) {
@@ -185,4 +185,4 @@ QuitReply sendQuitProtocolRequest(const std::filesystem::path& configDir,
     return reply;
 }
 
-}  // namespace orvane::run
+}  // namespace orvane::config

@@ -1,12 +1,12 @@
-#include "run/EnviaRelatorio.h"
+#include "run/mail/EnviaRelatorio.h"
 
 #include <charconv>
 
 #include "config/Cipher.h"
 #include "config/DeployDefaults.h"
 #include "config/IniFile.h"
-#include "run/LogExecucao.h"
-#include "run/MailReport.h"
+#include "run/log/LogExecucao.h"
+#include "run/mail/MailReport.h"
 
 namespace orvane::run {
 

@@ -7,7 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace orvane::run {
+#include "config/InstallationFiles.h"
+
+namespace orvane::config {
 
 // How the updater asks a running main program to quit: a Unix domain socket in the
 // configuration folder, reachable by its owner only. The client sends one request line and
@@ -18,7 +20,6 @@ namespace orvane::run {
 //                     sends it when it gives up waiting, so the program is not left to vanish)
 //   "ping" -> "pong" (the program is up; nothing else happens)
 // A QLocalServer listening on quitSocketPath() speaks the same protocol.
-inline constexpr const char* kQuitSocketName = "Orvane.sock";
 inline constexpr const char* kQuitRequest = "quit";
 inline constexpr const char* kCancelRequest = "cancel";
 inline constexpr const char* kPingRequest = "ping";
@@ -62,4 +63,4 @@ QuitReply sendQuitProtocolRequest(const std::filesystem::path& configDir,
                                   const std::string& request,
                                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-}  // namespace orvane::run
+}  // namespace orvane::config

@@ -1,10 +1,10 @@
-#include "run/ItemCatalogue.h"
+#include "run/driver/ItemCatalogue.h"
 
 #include <charconv>
 #include <stdexcept>
 
-#include "run/LibFuncaoDiv.h"
-#include "run/UniFunDivers.h"
+#include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/UniFunDivers.h"
 
 namespace orvane::run {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "db/Backend.h"
-#include "run/Entity.h"
+#include "run/entity/Entity.h"
 
 namespace orvane::run {
 

@@ -1,4 +1,4 @@
-#include "run/LibFuncaoDiv.h"
+#include "run/entity/LibFuncaoDiv.h"
 
 #include <array>
 #include <charconv>

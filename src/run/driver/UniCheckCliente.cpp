@@ -1,4 +1,4 @@
-#include "run/UniCheckCliente.h"
+#include "run/driver/UniCheckCliente.h"
 
 #include "db/ProDatConexa.h"
 #include "run/RunUi.h"

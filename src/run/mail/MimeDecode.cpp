@@ -1,4 +1,4 @@
-#include "run/MimeDecode.h"
+#include "run/mail/MimeDecode.h"
 
 #include <cctype>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "run/Expr.h"
+#include "run/entity/Expr.h"
 
 #include "db/DbError.h"
-#include "run/Entity.h"
-#include "run/LibFuncaoDiv.h"
+#include "run/entity/Entity.h"
+#include "run/entity/LibFuncaoDiv.h"
 
 namespace orvane::run {
 

@@ -1,4 +1,4 @@
-#include "run/LogExecucao.h"
+#include "run/log/LogExecucao.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -130,7 +130,7 @@ std::filesystem::path defaultLogPath() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     auto dir = ec ? std::filesystem::current_path() : exe.parent_path();
-    return dir / kLogFileName;
+    return dir / config::kLogFileName;
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "run/ProManSincro.h"
+#include "run/driver/ProManSincro.h"
 
 #include <chrono>
 #include <ctime>
@@ -7,14 +7,13 @@
 #include "config/IniFile.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
-#include "entities/Units.h"
-#include "run/EntityEngine.h"
-#include "run/ItemCatalogue.h"
-#include "run/LibFuncaoDiv.h"
-#include "run/LogExecucao.h"
 #include "run/RunUi.h"
-#include "run/UniCheckCliente.h"
-#include "run/UniFunDivers.h"
+#include "run/driver/ItemCatalogue.h"
+#include "run/driver/UniCheckCliente.h"
+#include "run/entity/EntityEngine.h"
+#include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/UniFunDivers.h"
+#include "run/log/LogExecucao.h"
 
 namespace orvane::run {
 namespace {
@@ -69,8 +68,8 @@ RunSummary summaryOfRun(const RunReport& report, const std::string& startedAt,
 }
 
 RunDriver::RunDriver(config::IniFile& ini, db::TTelDatConexa& dm, ExecutionLog& log, RunUi& ui,
-                     RunHooks hooks)
-    : ini_(ini), dm_(dm), log_(log), ui_(ui), hooks_(std::move(hooks)) {}
+                     UnitLookup units, RunHooks hooks)
+    : ini_(ini), dm_(dm), log_(log), ui_(ui), units_(std::move(units)), hooks_(std::move(hooks)) {}
 
 bool RunDriver::UpdateField(const std::string& column, const std::string& value,
                             const std::string& monitorId) {
@@ -320,7 +319,7 @@ void RunDriver::runItems(const RunSettings& settings, int empresa, RunReport& re
         auto started = std::chrono::steady_clock::now();
 
         bool result = true;
-        const Unit* unit = empresa == 1 ? nullptr : entities::findUnit(std::string(item->unit));
+        const Unit* unit = empresa == 1 ? nullptr : units_(std::string(item->unit));
         const Variant* variant = unit ? unit->variantFor(empresa) : nullptr;
         if (variant) {
             itemReport.ran = true;

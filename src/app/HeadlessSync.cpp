@@ -1,29 +1,31 @@
-#include "run/HeadlessSync.h"
+#include "app/HeadlessSync.h"
 
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
 #include <set>
 
+#include "app/ConsoleUi.h"
 #include "config/DeployDefaults.h"
 #include "config/IniFile.h"
+#include "config/InstallationLock.h"
 #include "config/Startup.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
 #include "entities/Units.h"
 #include "restore/RestoreContext.h"
-#include "run/CatalogueApply.h"
-#include "run/ConsoleUi.h"
-#include "run/EnviaRelatorio.h"
-#include "run/InstallationLock.h"
-#include "run/ItemCatalogue.h"
-#include "run/LogExecucao.h"
-#include "run/ProManSincro.h"
-#include "run/RunSummary.h"
-#include "run/UniFunDivers.h"
+#include "run/driver/CatalogueApply.h"
+#include "run/driver/ItemCatalogue.h"
+#include "run/driver/ProManSincro.h"
+#include "run/entity/UniFunDivers.h"
+#include "run/log/LogExecucao.h"
+#include "run/log/RunSummary.h"
+#include "run/mail/EnviaRelatorio.h"
 
-namespace orvane::run {
+namespace orvane::app {
 namespace {
+
+using namespace orvane::run;
 
 const char* const kConfig = "CONFIGURACOES";
 
@@ -157,12 +159,12 @@ void printSummary(const RunReport& report, std::ostream& out) {
 }  // namespace
 
 int runHeadlessSync(const SyncOptions& options, std::ostream& out, std::ostream& err) {
-    InstallationLock lock(options.configDir);
+    config::InstallationLock lock(options.configDir);
     if (!lock.acquired()) {
         err << "Outra sincronização desta instalação já está em andamento.\n";
         return kSyncBusy;
     }
-    config::IniFile ini(options.configDir / "Config.ini");
+    config::IniFile ini(options.configDir / config::kConfigFileName);
     config::DeployDefaults deploy = config::DeployDefaults::load(options.configDir);
     config::StartupValues startup = config::normaliseConfig(
         ini, deploy, [&](const std::string& message) { err << message << "\n"; });
@@ -184,7 +186,7 @@ int runHeadlessSync(const SyncOptions& options, std::ostream& out, std::ostream&
         return kSyncUsage;
     }
 
-    ExecutionLog log(options.configDir / std::string(kLogFileName));
+    ExecutionLog log(options.configDir / config::kLogFileName);
     db::TTelDatConexa dm;
     dm.setOdbcDrivers(odbcDrivers(deploy));
 
@@ -203,7 +205,7 @@ int runHeadlessSync(const SyncOptions& options, std::ostream& out, std::ostream&
     hooks.sendReport = [&] {
         return EnviaRelatorio(ini, deploy, log, std::chrono::system_clock::now());
     };
-    RunDriver driver(ini, dm, log, ui, hooks);
+    RunDriver driver(ini, dm, log, ui, entities::findUnit, hooks);
     driver.setStartupState(startup.clientCode, startup.sourceKind);
     driver.setPipelined(options.pipelined);
 
@@ -235,4 +237,4 @@ int runHeadlessSync(const SyncOptions& options, std::ostream& out, std::ostream&
     return kSyncFailed;
 }
 
-}  // namespace orvane::run
+}  // namespace orvane::app

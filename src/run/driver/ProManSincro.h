@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "run/Entity.h"
-#include "run/RunSummary.h"
+#include "run/entity/Entity.h"
+#include "run/log/RunSummary.h"
 
 namespace orvane::config {
 class IniFile;
@@ -63,8 +63,9 @@ struct RunHooks {
 // check, the checked items in screen order, end time, e-mail report, re-display.
 class RunDriver {
   public:
+    // `units` finds the unit of each checked item (the program passes entities::findUnit).
     RunDriver(config::IniFile& ini, db::TTelDatConexa& dm, ExecutionLog& log, RunUi& ui,
-              RunHooks hooks);
+              UnitLookup units, RunHooks hooks);
 
     // The client code and the source database kind held in memory since program start.
     void setStartupState(std::string clientCode, std::string sourceKind) {
@@ -91,6 +92,7 @@ class RunDriver {
     db::TTelDatConexa& dm_;
     ExecutionLog& log_;
     RunUi& ui_;
+    UnitLookup units_;
     RunHooks hooks_;
     std::string clientCode_;
     std::string sourceKind_;

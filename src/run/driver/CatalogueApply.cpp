@@ -1,4 +1,4 @@
-#include "run/CatalogueApply.h"
+#include "run/driver/CatalogueApply.h"
 
 #include <stdexcept>
 #include <vector>
@@ -6,8 +6,8 @@
 #include "config/IniFile.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
-#include "run/ItemCatalogue.h"
-#include "run/LogExecucao.h"
+#include "run/driver/ItemCatalogue.h"
+#include "run/log/LogExecucao.h"
 
 namespace orvane::run {
 
