@@ -3,7 +3,7 @@
 # (fsync and synchronous_commit on) and a delay proxy in front of it, runs every case and
 # prints the table. Not a test; takes a while with the default 100,000 rows (every row
 # statement is its own committed transaction, so the disk's flush time sets the pace).
-# Usage: bench/run.sh [--rows N] [--proxy-rows N] [--big-rows N]
+# Usage: bench/run.sh [--rows N] [--one-by-one-rows N] [--proxy-rows N] [--big-rows N]
 #   ORVANE_PORT_BASE (default 26100): PostgreSQL listens on base+5, the proxy on base+6.
 #   ORVANE_BENCH_DELAY_MS (default 10): latency the proxy adds each way.
 set -euo pipefail

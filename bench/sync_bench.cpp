@@ -1,10 +1,13 @@
 // Write-path benchmark: the managing-units item synchronized through the real entity frame
-// (runVariant with a real TTelDatConexa), pipelined and one statement at a time, over
-// loopback and through a delay proxy, against COPY of the same rows as the reference.
+// (runVariant with a real TTelDatConexa), on the run's path (prepared, pipelined, one durable
+// commit per item) and one statement at a time (the measuring mode), over loopback and through
+// a delay proxy, against COPY of the same rows as the reference; plus a clearing item's reload
+// of a whole period in one transaction. The server keeps its default durability throughout.
 //
 // Every case runs in a child process of its own, so its peak memory is its own.
-//   sync_bench [--rows N] [--proxy-rows N] [--big-rows N]       all cases, then the table
-//   sync_bench --case NAME --rows N                              one case (used internally)
+//   sync_bench [--rows N] [--one-by-one-rows N] [--proxy-rows N] [--big-rows N]
+//                                                   all cases, then the table
+//   sync_bench --case NAME --rows N                 one case (used internally)
 // Server: ORVANE_BENCH_PG_HOST/PORT/USER/PASSWORD; proxy: ORVANE_BENCH_PROXY_PORT.
 #include <libpq-fe.h>
 #include <sys/resource.h>
@@ -108,15 +111,14 @@ const char* const kClientTable =
 // A source database shaped like the IPM tables the item reads, and an empty client database.
 class Databases {
   public:
-    Databases(long rows, bool syncCommit) {
+    // With `period`, the client table already holds a previous load of the same rows.
+    Databases(long rows, bool period) {
         const std::string tag = std::to_string(getpid());
         source_ = "orvane_bench_src_" + tag;
         client_ = "orvane_bench_cli_" + tag;
         admin_ = PostgresBackend::connect(server("postgres", false));
         admin_->execute("CREATE DATABASE " + source_, {});
         admin_->execute("CREATE DATABASE " + client_, {});
-        if (!syncCommit)
-            admin_->execute("ALTER DATABASE " + client_ + " SET synchronous_commit = off", {});
         auto src = PostgresBackend::connect(server(source_, false));
         src->execute(
             "CREATE SCHEMA wun;"
@@ -133,7 +135,13 @@ class Databases {
             " FROM generate_series(1, $1::int) i",
             {std::to_string(rows)});
         src->execute("ANALYZE", {});
-        PostgresBackend::connect(server(client_, false))->execute(kClientTable, {});
+        auto cli = PostgresBackend::connect(server(client_, false));
+        cli->execute(kClientTable, {});
+        if (period)
+            cli->execute(
+                "INSERT INTO shcontabil.tbunidadegestora SELECT i, i, 'CARGA ANTERIOR', 'P', 1"
+                " FROM generate_series(1, $1::int) i",
+                {std::to_string(rows)});
     }
     ~Databases() {
         try {
@@ -161,8 +169,9 @@ struct Outcome {
     long long written = 0;
 };
 
-// The item as a run does it: runVariant of the IPM variant of UniUniGestor.
-Outcome engine(const Databases& dbs, bool pipelined, bool proxied) {
+// The item as a run does it: runVariant of the IPM variant of UniUniGestor; with `reload`, the
+// same variant clearing the whole table first, as an item that replaces its period does.
+Outcome engine(const Databases& dbs, bool pipelined, bool proxied, bool reload) {
     orvane::db::TTelDatConexa dm;
     dm.ZCnxOrigem.params() = server(dbs.source(), false);
     dm.ZCnxOrigem.open();
@@ -178,12 +187,16 @@ Outcome engine(const Databases& dbs, bool pipelined, bool proxied) {
     settings.mes = "1";
     settings.codigoCliente = "1";
     settings.banco = "postgresql";
-    orvane::run::RunContext ctx{settings, dm, log, ui};
-    ctx.pipelined = pipelined;
+    orvane::run::RunContext ctx{settings, dm, log, ui, pipelined, {}, nullptr};
 
-    const auto* variant = orvane::entities::UniUniGestor().variantFor(2);
+    orvane::run::Variant variant = *orvane::entities::UniUniGestor().variantFor(2);
+    if (reload)
+        variant.clearing =
+            orvane::run::Clearing{"Erro ao limpar. ", {[](const orvane::run::RunSettings&) {
+                                      return std::string("DELETE FROM shcontabil.tbunidadegestora");
+                                  }}};
     const auto start = Clock::now();
-    const bool ok = orvane::run::runVariant(*variant, ctx);
+    const bool ok = orvane::run::runVariant(variant, ctx);
     Outcome out;
     out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     out.written = ctx.stats.inserted;
@@ -293,25 +306,20 @@ struct Case {
     std::string name;
     std::string path;
     bool proxied;
-    bool syncCommit;
-    std::string rowsKey;  // "rows", "proxy-rows" or "big-rows"
+    std::string rowsKey;  // "rows", "one-by-one-rows", "proxy-rows" or "big-rows"
 };
 
 const std::vector<Case>& cases() {
     static const std::vector<Case> all = {
-        {"copy", "COPY (reference)", false, true, "rows"},
-        {"pipelined", "engine, pipelined", false, true, "rows"},
-        {"one-by-one", "engine, one-by-one", false, true, "rows"},
-        {"copy-proxy", "COPY (reference)", true, true, "rows"},
-        {"pipelined-proxy", "engine, pipelined", true, true, "rows"},
-        {"pipelined-proxy-small", "engine, pipelined", true, true, "proxy-rows"},
-        {"one-by-one-proxy", "engine, one-by-one", true, true, "proxy-rows"},
-        {"pipelined-nosync", "engine, pipelined", false, false, "rows"},
-        {"one-by-one-nosync", "engine, one-by-one", false, false, "rows"},
-        {"raw-exec-nosync", "libpq loop, parsed per row", false, false, "rows"},
-        {"raw-prepared-nosync", "libpq loop, prepared once", false, false, "rows"},
-        {"raw-prepared-one-tx", "libpq loop, prepared, 1 tx", false, true, "rows"},
-        {"pipelined-nosync-big", "engine, pipelined", false, false, "big-rows"},
+        {"copy", "COPY (reference)", false, "rows"},
+        {"new", "engine, run's path", false, "rows"},
+        {"one-by-one", "engine, one-by-one", false, "one-by-one-rows"},
+        {"reload", "engine, clearing item", false, "rows"},
+        {"raw-prepared-one-tx", "libpq loop, prepared, 1 tx", false, "rows"},
+        {"copy-proxy", "COPY (reference)", true, "rows"},
+        {"new-proxy", "engine, run's path", true, "rows"},
+        {"one-by-one-proxy", "engine, one-by-one", true, "proxy-rows"},
+        {"new-big", "engine, run's path", false, "big-rows"},
     };
     return all;
 }
@@ -323,7 +331,8 @@ int runCase(const std::string& name, long rows) {
             c = &k;
     if (!c)
         throw std::runtime_error("unknown case " + name);
-    Databases dbs(rows, c->syncCommit);
+    const bool reload = name == "reload";
+    Databases dbs(rows, reload);
     Outcome out;
     if (name.rfind("copy", 0) == 0)
         out = copyRows(dbs, c->proxied);
@@ -331,7 +340,7 @@ int runCase(const std::string& name, long rows) {
         out = rawRows(dbs, name.find("prepared") != std::string::npos,
                       name.find("one-tx") != std::string::npos);
     else
-        out = engine(dbs, name.rfind("pipelined", 0) == 0, c->proxied);
+        out = engine(dbs, name.rfind("one-by-one", 0) != 0, c->proxied, reload);
     const long long stored = dbs.clientRows();
     if (stored != rows || out.written != rows)
         throw std::runtime_error(name + ": wrote " + std::to_string(out.written) + ", stored " +
@@ -380,39 +389,47 @@ int runAll(const std::string& self, const std::map<std::string, long>& sizes) {
         results[c.name] = spawn(self, c, sizes.at(c.rowsKey));
 
     const std::string delay = env("ORVANE_BENCH_DELAY_MS", "10");
-    std::printf("\n%-22s %-29s %-20s %8s %8s %9s %9s %8s\n", "case", "path", "link", "rows",
+    std::printf("\n%-20s %-28s %-16s %8s %8s %9s %9s %8s\n", "case", "path", "link", "rows",
                 "seconds", "rows/s", "peak MiB", "cpu s");
     for (const Case& c : cases()) {
         const Measured& m = results[c.name];
         const std::string link =
-            (c.proxied ? "proxy " + delay + "+" + delay + " ms" : std::string("loopback")) +
-            (c.syncCommit ? "" : ", sync off");
-        std::printf("%-22s %-29s %-20s %8ld %8.2f %9.0f %9.1f %8.2f\n", c.name.c_str(),
+            c.proxied ? "proxy " + delay + "+" + delay + " ms" : std::string("loopback");
+        std::printf("%-20s %-28s %-16s %8ld %8.2f %9.0f %9.1f %8.2f\n", c.name.c_str(),
                     c.path.c_str(), link.c_str(), m.rows, m.seconds, m.rate(), m.peakKb / 1024.0,
                     m.cpu);
     }
     auto ratio = [&](const char* a, const char* b) {
         return results[b].rate() > 0 ? results[a].rate() / results[b].rate() : 0.0;
     };
+    auto target = [](double value, double bound, bool atLeast) {
+        return (atLeast ? value >= bound : value <= bound) ? "met" : "NOT MET";
+    };
+    const double loop = ratio("new", "one-by-one");
+    const double proxy = ratio("new-proxy", "one-by-one-proxy");
+    const double latency = ratio("new-proxy", "new");
+    const double memory =
+        results["new"].peakKb > 0
+            ? static_cast<double>(results["new-big"].peakKb) / results["new"].peakKb
+            : 0.0;
     std::printf("\nratios (rows/s):\n");
-    std::printf("  pipelined / one-by-one, proxy (same rows) %8.1fx  (target >= 10x)\n",
-                ratio("pipelined-proxy-small", "one-by-one-proxy"));
-    std::printf("  pipelined / one-by-one, proxy (%ld vs %ld)  %8.1fx\n", sizes.at("rows"),
-                sizes.at("proxy-rows"), ratio("pipelined-proxy", "one-by-one-proxy"));
-    std::printf("  pipelined / one-by-one, loopback          %8.1fx\n",
-                ratio("pipelined", "one-by-one"));
-    std::printf("  pipelined / one-by-one, loopback sync off %8.1fx\n",
-                ratio("pipelined-nosync", "one-by-one-nosync"));
-    std::printf("  COPY / pipelined, loopback                %8.1fx\n", ratio("copy", "pipelined"));
-    std::printf("  COPY / pipelined, proxy                   %8.1fx\n",
-                ratio("copy-proxy", "pipelined-proxy"));
-    std::printf("  prepared / parsed per row, sync off       %8.2fx\n",
-                ratio("raw-prepared-nosync", "raw-exec-nosync"));
-    std::printf("  one transaction / commit per row (prep.)  %8.2fx\n",
-                ratio("raw-prepared-one-tx", "raw-prepared-nosync"));
-    std::printf("\npeak memory of the engine process: %ld rows %.1f MiB, %ld rows %.1f MiB\n",
-                sizes.at("rows"), results["pipelined-nosync"].peakKb / 1024.0, sizes.at("big-rows"),
-                results["pipelined-nosync-big"].peakKb / 1024.0);
+    std::printf("  run's path / one-by-one, loopback        %8.1fx  (target >= 15x: %s)\n", loop,
+                target(loop, 15, true));
+    std::printf("  run's path / one-by-one, proxy           %8.1fx  (target >= 100x: %s)\n", proxy,
+                target(proxy, 100, true));
+    std::printf("  run's path, proxy / loopback             %8.2fx  (target >= 0.5x: %s)\n",
+                latency, target(latency, 0.5, true));
+    std::printf("  COPY / run's path, loopback              %8.1fx\n", ratio("copy", "new"));
+    std::printf("  COPY / run's path, proxy                 %8.1fx\n",
+                ratio("copy-proxy", "new-proxy"));
+    std::printf("  clearing item's reload / run's path      %8.2fx\n", ratio("reload", "new"));
+    std::printf("  libpq loop, prepared, 1 tx / run's path  %8.2fx\n",
+                ratio("raw-prepared-one-tx", "new"));
+    std::printf(
+        "\npeak memory of the run's path: %ld rows %.1f MiB, %ld rows %.1f MiB: %.2fx "
+        "(target <= 1.5x: %s)\n",
+        sizes.at("rows"), results["new"].peakKb / 1024.0, sizes.at("big-rows"),
+        results["new-big"].peakKb / 1024.0, memory, target(memory, 1.5, false));
     return 0;
 }
 
@@ -420,8 +437,12 @@ int runAll(const std::string& self, const std::map<std::string, long>& sizes) {
 
 int main(int argc, char** argv) {
     try {
-        std::map<std::string, long> sizes{
-            {"rows", 100000}, {"proxy-rows", 2000}, {"big-rows", 1000000}};
+        // One statement at a time through the proxy costs a round trip plus a flush per row
+        // (about half an hour for 100,000 rows): its rate is taken from fewer rows.
+        std::map<std::string, long> sizes{{"rows", 100000},
+                                          {"one-by-one-rows", 100000},
+                                          {"proxy-rows", 2000},
+                                          {"big-rows", 1000000}};
         std::string one;
         for (int i = 1; i + 1 < argc; i += 2) {
             const std::string key = argv[i];

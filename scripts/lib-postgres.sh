@@ -35,16 +35,39 @@ launch_postgres() {
     server_failed PostgreSQL "$RUN_DIR/postgres-initdb.log" "initdb failed"
   rm -f "$dir/pwfile"
 
-  local settings=(-c password_encryption=scram-sha-256 -c max_connections=100)
-  [ "$mode" = fast ] && settings+=(-c fsync=off -c full_page_writes=off -c synchronous_commit=off)
+  echo "$mode" >"$dir/mode"
   : >"$log"
   own_by_service_user "$log"
+  run_postgres "$mode"
+}
+
+# Starts the server on the cluster in $RUN_DIR/postgres and waits for it.
+run_postgres() {
+  local mode=$1 dir="$RUN_DIR/postgres" log="$RUN_DIR/postgres.log"
+  local settings=(-c password_encryption=scram-sha-256 -c max_connections=100)
+  [ "$mode" = fast ] && settings+=(-c fsync=off -c full_page_writes=off -c synchronous_commit=off)
   setsid "${AS_SERVICE_USER[@]}" "$PG_BIN/postgres" -D "$dir/data" -p "$PG_PORT" \
     -c listen_addresses=127.0.0.1 -c unix_socket_directories="$dir/socket" \
     "${settings[@]}" </dev/null >>"$log" 2>&1 &
   local pid=$!
   record_pid postgres "$pid"
   wait_ready PostgreSQL "$pid" "$log" "$READY_TIMEOUT" pg_ready
+}
+
+# Stops the server the way a crash does (immediate shutdown: no checkpoint, log records it
+# had not written are lost) and starts it again on the same cluster, which then recovers.
+crash_postgres() {
+  local pid
+  pid=$(recorded_pid postgres) || die "PostgreSQL is not running"
+  kill -QUIT "$pid"
+  local waited=0
+  while is_alive "$pid"; do
+    [ $waited -lt 300 ] || die "PostgreSQL did not stop after an immediate shutdown"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  PG_PASSWORD=$ORVANE_TEST_PG_PASSWORD
+  run_postgres "$(cat "$RUN_DIR/postgres/mode")"
 }
 
 start_postgres() {

@@ -2,7 +2,7 @@
 # Real servers for the integration tests, private to one run folder and listening on 127.0.0.1:
 #   PostgreSQL (base+0), MariaDB (base+1), Firebird (base+2), SMTP (base+3), OpenSSH (base+4,
 #   root only), plus a unixODBC data source onto the PostgreSQL server.
-# Usage: scripts/services.sh start [pg|mariadb|firebird|smtp|ssh ...] | stop | status
+# Usage: scripts/services.sh start [pg|mariadb|firebird|smtp|ssh ...] | stop | status | crash pg
 #   ORVANE_PORT_BASE (default 25400) and ORVANE_RUN_DIR (default /tmp/orvane-services-<base>)
 #   select the instance, so several can run side by side.
 # "start" stops whatever this instance left running, starts every server afresh with new
@@ -108,8 +108,13 @@ case "${1:-}" in
     ;;
   stop) cmd_stop ;;
   status) cmd_status ;;
+  crash)
+    # Only PostgreSQL for now: the write-path tests crash the datacenter server mid-item.
+    [ "$(service_key "${2:-}")" = postgres ] || die "crash: only pg"
+    crash_postgres
+    ;;
   *)
-    echo "usage: $0 start [pg|mariadb|firebird|smtp|ssh ...] | stop | status" >&2
+    echo "usage: $0 start [pg|mariadb|firebird|smtp|ssh ...] | stop | status | crash pg" >&2
     exit 2
     ;;
 esac

@@ -20,7 +20,7 @@ using Params = std::vector<Param>;
 struct ConnectionParams {
     std::string kind;  // "postgresql", "mysql", "firebird", "mssql", "oracle", "ASA9", "odbc"
     std::string host;
-    int port = 0;      // 0: the driver's default port
+    int port = 0;  // 0: the driver's default port
     std::string database;
     std::string user;
     std::string password;
@@ -35,19 +35,28 @@ struct ConnectionParams {
 // Outcome of one pipelined statement, delivered in submission order.
 struct StatementOutcome {
     bool ok = true;
-    std::string error;      // the server's message when !ok
+    std::string error;  // the server's message when !ok
     std::string sqlState;
     long long rowsAffected = 0;
+    // The connection broke: nothing more will get through; `error` is the driver's message.
+    bool connectionLost = false;
 };
 
-// Pipelined writes: many statements in flight, each its own implicit transaction.
+// Pipelined writes: many statements in flight, each followed by its own sync point, so
+// outside a transaction block each is its own implicit transaction.
 class Pipeline {
-public:
+  public:
     virtual ~Pipeline() = default;
     using Done = std::function<void(const StatementOutcome&)>;
     // Queues one statement; `done` runs (in submission order) once its result is read back,
     // possibly inside a later submit() or in drain().
     virtual void submit(const std::string& sql, const Params& params, Done done) = 0;
+    // Prepares `sql` on the connection as the statement `name` (after draining), so the
+    // server parses and plans it once; parameter types are inferred as for submit(). Throws
+    // DbError with the server's message.
+    virtual void prepare(const std::string& name, const std::string& sql) = 0;
+    // Queues one execution of a prepared statement, like submit().
+    virtual void submitPrepared(const std::string& name, const Params& params, Done done) = 0;
     // Reads back every outstanding result and leaves pipeline mode.
     virtual void drain() = 0;
 };
@@ -55,7 +64,7 @@ public:
 // One live connection to one server. Placeholders are the server's own: $1, $2... for
 // PostgreSQL, ? for the others.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Runs a statement that returns rows. Throws DbError carrying the server's message.
     virtual ResultSet query(const std::string& sql, const Params& params) = 0;
@@ -63,6 +72,8 @@ public:
     virtual long long execute(const std::string& sql, const Params& params) = 0;
     // The pipelined write path where the server supports it, nullptr otherwise.
     virtual Pipeline* pipeline() { return nullptr; }
+    // True inside a transaction block that an error has aborted (only a ROLLBACK gets through).
+    virtual bool inFailedTransaction() const { return false; }
 };
 
 // Opens a backend for the given parameters or throws DbError. Tests replace the default

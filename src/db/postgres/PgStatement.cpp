@@ -1,6 +1,14 @@
 #include "db/postgres/PgStatement.h"
 
+#include <string_view>
+
 namespace orvane::db::postgres {
+
+bool endsSession(const PGresult* result) {
+    const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED);
+    return severity != nullptr &&
+           (std::string_view(severity) == "FATAL" || std::string_view(severity) == "PANIC");
+}
 
 PgStatement::PgStatement(const std::string& sql, const Params& params, const PgTextCodec& codec)
     : text_(codec.toServer(sql)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <libpq-fe.h>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,10 @@ namespace orvane::db::postgres {
 
 // A statement ready for PQexecParams/PQsendQueryParams: text and parameters in the
 // connection's encoding, with the pointer array libpq takes (nullptr binds NULL).
+// True for an error after which the server closes the session (FATAL, PANIC: a terminated
+// backend, a shutdown), so nothing more can get through the connection.
+bool endsSession(const PGresult* result);
+
 class PgStatement {
   public:
     // `params` must outlive the statement: its text is used in place where no conversion is due.

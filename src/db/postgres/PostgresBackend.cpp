@@ -144,7 +144,9 @@ PgResultPtr PostgresBackend::run(const std::string& sql, const Params& params) {
             break;
     }
     const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-    const auto kind = PQstatus(conn) == CONNECTION_BAD ? ErrorKind::Connect : ErrorKind::Statement;
+    const auto kind = PQstatus(conn) == CONNECTION_BAD || endsSession(result.get())
+                          ? ErrorKind::Connect
+                          : ErrorKind::Statement;
     throw DbError(kind, serverMessage(PQresultErrorMessage(result.get())),
                   state != nullptr ? state : "");
 }

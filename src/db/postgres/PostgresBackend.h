@@ -25,6 +25,9 @@ class PostgresBackend final : public Backend {
     ResultSet query(const std::string& sql, const Params& params) override;
     long long execute(const std::string& sql, const Params& params) override;
     Pipeline* pipeline() override { return &pipeline_; }
+    bool inFailedTransaction() const override {
+        return PQtransactionStatus(conn_.get()) == PQTRANS_INERROR;
+    }
 
     // Statements the pipeline keeps in flight before submit() waits for the oldest.
     void setPipelineWindow(std::size_t window) { pipeline_.setWindow(window); }

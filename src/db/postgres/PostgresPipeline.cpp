@@ -23,6 +23,42 @@ PostgresPipeline::PostgresPipeline(PGconn* conn, const PgTextCodec& codec)
     : conn_(conn), codec_(codec) {}
 
 void PostgresPipeline::submit(const std::string& sql, const Params& params, Done done) {
+    const PgStatement statement(sql, params, codec_);
+    queue(
+        [&] {
+            return PQsendQueryParams(conn_, statement.text(), statement.paramCount(), nullptr,
+                                     statement.paramValues(), nullptr, nullptr, 0);
+        },
+        std::move(done));
+}
+
+void PostgresPipeline::submitPrepared(const std::string& name, const Params& params, Done done) {
+    const PgStatement statement({}, params, codec_);
+    queue(
+        [&] {
+            return PQsendQueryPrepared(conn_, name.c_str(), statement.paramCount(),
+                                       statement.paramValues(), nullptr, nullptr, 0);
+        },
+        std::move(done));
+}
+
+void PostgresPipeline::prepare(const std::string& name, const std::string& sql) {
+    leave();
+    if (!lostMessage_.empty())
+        throw DbError(ErrorKind::Connect, lostMessage_);
+    const PgResultPtr result(
+        PQprepare(conn_, name.c_str(), codec_.toServer(sql).c_str(), 0, nullptr));
+    if (result && PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+        return;
+    const bool lost = PQstatus(conn_) == CONNECTION_BAD;
+    const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    throw DbError(
+        lost ? ErrorKind::Connect : ErrorKind::Statement,
+        serverMessage(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_)),
+        state != nullptr ? state : "");
+}
+
+void PostgresPipeline::queue(const std::function<int()>& send, Done done) {
     if (!lostMessage_.empty())
         return fail(done, lostMessage_);
     if (!active_)
@@ -32,11 +68,9 @@ void PostgresPipeline::submit(const std::string& sql, const Params& params, Done
     if (!lostMessage_.empty())
         return fail(done, lostMessage_);
 
-    const PgStatement statement(sql, params, codec_);
     Pending& entry = pending_.emplace_back();
     entry.done = std::move(done);
-    if (PQsendQueryParams(conn_, statement.text(), statement.paramCount(), nullptr,
-                          statement.paramValues(), nullptr, nullptr, 0) == 0) {
+    if (send() == 0) {
         if (PQstatus(conn_) == CONNECTION_BAD)
             return connectionLost();
         // Refused before anything was sent (too many parameters, for one): no result will
@@ -149,6 +183,7 @@ void PostgresPipeline::handle(PGresult* result) {
             const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
             if (state != nullptr)
                 outcome.sqlState = state;
+            outcome.connectionLost = endsSession(result);
             return;
         }
     }
@@ -187,6 +222,7 @@ void PostgresPipeline::failOutstanding() {
             front.outcome = StatementOutcome{};
             front.outcome.ok = false;
             front.outcome.error = lostMessage_;
+            front.outcome.connectionLost = true;
         }
         front.sent = false;
         completeFront();
@@ -197,6 +233,7 @@ void PostgresPipeline::fail(Done& done, const std::string& message) {
     StatementOutcome outcome;
     outcome.ok = false;
     outcome.error = message;
+    outcome.connectionLost = true;
     if (done)
         done(outcome);
 }

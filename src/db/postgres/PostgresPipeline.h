@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "db/Backend.h"
@@ -24,6 +25,8 @@ class PostgresPipeline final : public Pipeline {
     PostgresPipeline(PGconn* conn, const PgTextCodec& codec);
 
     void submit(const std::string& sql, const Params& params, Done done) override;
+    void prepare(const std::string& name, const std::string& sql) override;
+    void submitPrepared(const std::string& name, const Params& params, Done done) override;
     void drain() override;
 
     bool active() const { return active_; }
@@ -39,6 +42,8 @@ class PostgresPipeline final : public Pipeline {
         bool sent = true;       // false: libpq refused it, so no result will come
     };
 
+    // Queues one statement that `send` hands to libpq (returning libpq's 0/1).
+    void queue(const std::function<int()>& send, Done done);
     void enter();
     void leave();
     // Flushes, reads what has arrived and runs the callbacks it completes; with `wait`, blocks

@@ -323,7 +323,7 @@ void RunDriver::runItems(const RunSettings& settings, int empresa, RunReport& re
         const Variant* variant = unit ? unit->variantFor(empresa) : nullptr;
         if (variant) {
             itemReport.ran = true;
-            RunContext ctx{settings, dm_, log_, ui_, pipelined_, {}};
+            RunContext ctx{settings, dm_, log_, ui_, pipelined_, {}, nullptr};
             try {
                 result = runVariant(*variant, ctx);
             } catch (const db::DbError& e) {

@@ -17,6 +17,7 @@ class TTelDatConexa;
 
 namespace orvane::run {
 
+class ClientSession;
 class ExecutionLog;
 class RunUi;
 
@@ -48,6 +49,8 @@ struct RunContext {
     RunUi& ui;
     bool pipelined = true;  // row statements through the client connection's pipeline
     ItemStats stats;
+    // The item's writes on the client connection, while the frame runs a variant.
+    ClientSession* session = nullptr;
 };
 
 using SqlText = std::function<std::string(const RunSettings&)>;
@@ -91,6 +94,8 @@ struct Variant {
     std::function<std::string(const SourceRow&)> rowCaption;
     // Closing steps after the rows; returns false when they failed (they log their own lines).
     std::function<bool(RunContext&)> after;
+    // The first failed row ends the item: no later row is committed.
+    bool stopAtFirstFailure = false;
 };
 
 // An entity synchronizer unit (UniUniGestor, ...): its variants in the order 2, 3, 4, 5, 6, 8.
