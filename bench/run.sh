@@ -3,7 +3,9 @@
 # (fsync and synchronous_commit on) and a delay proxy in front of it, runs every case and
 # prints the table. Not a test; takes a while with the default 100,000 rows (every row
 # statement is its own committed transaction, so the disk's flush time sets the pace).
-# Usage: bench/run.sh [--rows N] [--one-by-one-rows N] [--proxy-rows N] [--big-rows N]
+# Usage: bench/run.sh [--memory-only] [--rows N] [--one-by-one-rows N] [--proxy-rows N]
+#                     [--big-rows N]
+#   --memory-only: only the result memory cases (a minute or two).
 #   ORVANE_PORT_BASE (default 26100): PostgreSQL listens on base+5, the proxy on base+6.
 #   ORVANE_BENCH_DELAY_MS (default 10): latency the proxy adds each way.
 set -euo pipefail
@@ -15,6 +17,11 @@ RUN_DIR=${ORVANE_BENCH_RUN_DIR:-/tmp/orvane-bench-$PORT_BASE}
 PG_PORT=$((PORT_BASE + 5))
 PROXY_PORT=$((PORT_BASE + 6))
 BUILD=${ORVANE_BENCH_BUILD:-$ROOT/build-bench}
+MEMORY_ONLY=0
+if [ "${1:-}" = "--memory-only" ]; then
+  MEMORY_ONLY=1
+  shift
+fi
 
 # shellcheck source-path=SCRIPTDIR
 source "$ROOT/scripts/lib-common.sh"
@@ -45,11 +52,22 @@ python3 "$BENCH_DIR/delay_proxy.py" --listen-port "$PROXY_PORT" --target-port "$
 PROXY_PID=$!
 for _ in $(seq 1 50); do port_in_use "$PROXY_PORT" && break; sleep 0.1; done
 
-echo "Result memory, 1,000,000 rows x 4 short columns:"
-"$BUILD/result_set_memory" legacy
-"$BUILD/result_set_memory" compact
-
 export ORVANE_BENCH_PG_HOST=127.0.0.1 ORVANE_BENCH_PG_PORT="$PG_PORT" \
   ORVANE_BENCH_PG_USER="$PG_USER" ORVANE_BENCH_PG_PASSWORD="$PG_PASSWORD" \
   ORVANE_BENCH_PROXY_PORT="$PROXY_PORT" ORVANE_BENCH_DELAY_MS="${ORVANE_BENCH_DELAY_MS:-10}"
+
+echo "Result memory, 1,000,000 rows x 4 short columns:"
+"$BUILD/result_set_memory" legacy
+"$BUILD/result_set_memory" compact
+echo "Source rows read through the PostgreSQL backend, then every row read (process peak):"
+PEAKS=()
+for rows in 100000 1000000; do
+  out=$("$BUILD/result_set_memory" postgres "$rows")
+  grep -v '^PEAK ' <<<"$out"
+  PEAKS+=("$(awk '/^PEAK /{print $2}' <<<"$out")")
+done
+awk -v small="${PEAKS[0]}" -v big="${PEAKS[1]}" \
+  'BEGIN { printf "peak at 1,000,000 / peak at 100,000 rows: %.2fx (target <= 1.5x)\n", big / small }'
+[ "$MEMORY_ONLY" = 1 ] && exit 0
+
 "$BUILD/sync_bench" "$@"

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/DbError.h"
 #include "db/Drivers.h"
+#include "support/SpillScope.h"
 #include "support/TestEnv.h"
 
 using orvane::db::Backend;
@@ -196,6 +199,58 @@ TEST_F(MysqlBackendTest, FailingStatementCarriesTheServersMessage) {
 TEST_F(MysqlBackendTest, ConnectionStaysUsableAfterAFailedStatement) {
     EXPECT_THROW(db_->query("SELEC 1", {}), DbError);
     EXPECT_EQ(db_->query("SELECT 2 AS two", {}).value(0, 0), "2");
+}
+
+// Both protocols read rows from the server one at a time as they are packed; past the
+// threshold they continue in the temporary file, and a failure to write it mid-result leaves
+// the connection ready for the next statement.
+TEST_F(MysqlBackendTest, LargeResultsStreamPastTheSpillThresholdThroughBothProtocols) {
+    const std::string select =
+        "SELECT seq AS cd, IF(seq % 7 = 0, NULL, IF(seq % 11 = 0, '', "
+        "CONCAT('Conceição D''Ávila ', seq))) AS nm, seq * 1.25 AS vl, "
+        "DATE '2024-01-01' + INTERVAL seq % 365 DAY AS dt, REPEAT('x', seq % 40) AS obs "
+        "FROM seq_1_to_30000";
+    for (const Params& params : {Params{}, Params{"1"}}) {
+        const std::string how = params.empty() ? "text protocol" : "prepared statement";
+        SCOPED_TRACE(how);
+        const std::string sql =
+            select + (params.empty() ? "" : " WHERE seq >= ?") + " ORDER BY seq";
+        const ResultSet inMemory = [&] {
+            const orvane::test::SpillScope scope(std::numeric_limits<std::size_t>::max());
+            return db_->query(sql, params);
+        }();
+        ASSERT_EQ(inMemory.rowCount(), 30000u);
+
+        const orvane::test::SpillScope scope(64 * 1024);
+        {
+            const ResultSet spilled = db_->query(sql, params);
+            ASSERT_TRUE(spilled.spilled()) << "the result stayed in memory";
+            ASSERT_EQ(spilled.rowCount(), inMemory.rowCount());
+            EXPECT_EQ(spilled.columns, inMemory.columns);
+            for (std::size_t r = 0; r < spilled.rowCount(); ++r) {
+                ASSERT_EQ(spilled.row(r), inMemory.row(r)) << "row " << r;
+                ASSERT_EQ(spilled.rowNulls(r), inMemory.rowNulls(r)) << "row " << r;
+            }
+            EXPECT_TRUE(spilled.isNull(6, 1));
+            EXPECT_EQ(spilled.value(0, 3), "02/01/2024");
+        }
+        {
+            const orvane::test::FileSizeLimit diskFull(256 * 1024);
+            try {
+                db_->query(sql, params);
+                ADD_FAILURE() << "no error";
+            } catch (const DbError& e) {
+                EXPECT_NE(
+                    std::string(e.what()).find("Não foi possível gravar o arquivo temporário"),
+                    std::string::npos)
+                    << e.what();
+            }
+        }
+        EXPECT_TRUE(scope.leftovers().empty()) << "the temporary file was left behind";
+        EXPECT_EQ(db_->query("SELECT 'ok'", {}).value(0, 0), "ok")
+            << "the connection is unusable after the failure";
+        EXPECT_EQ(db_->query("SELECT ? AS v", {"ok"}).value(0, 0), "ok");
+    }
 }
 
 TEST(MysqlConnectTest, WrongPasswordFailsToConnectWithoutShowingIt) {

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "db/DbError.h"
 #include "db/Drivers.h"
 #include "support/PgScratch.h"
+#include "support/SpillScope.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -18,6 +23,8 @@ using orvane::db::ConnectionParams;
 using orvane::db::DbError;
 using orvane::db::ErrorKind;
 using orvane::db::Params;
+using orvane::db::ResultSet;
+using orvane::test::SpillScope;
 
 class PostgresStatements : public ::testing::Test {
   protected:
@@ -131,6 +138,98 @@ TEST_F(PostgresStatements, ConnectionKilledByTheServerFailsWithoutCrashing) {
             EXPECT_TRUE(error.kind() == ErrorKind::Connect || error.kind() == ErrorKind::Statement);
             EXPECT_FALSE(std::string(error.what()).empty());
         }
+    }
+}
+
+// Rows are read one at a time from the server and packed as they come; past the threshold
+// they continue in the temporary file. Both protocols must read back what memory holds.
+TEST_F(PostgresStatements, LargeResultsStreamPastTheSpillThresholdAndReadBackTheSame) {
+    const std::string columns =
+        "g AS cd, CASE WHEN g % 7 = 0 THEN NULL WHEN g % 11 = 0 THEN '' "
+        "ELSE 'Conceição D''Ávila ' || g END AS nm, (g * 1.25)::numeric(15,2) AS vl, "
+        "DATE '2024-01-01' + g % 365 AS dt, repeat('x', g % 40) AS obs";
+    struct Case {
+        const char* what;
+        std::string sql;
+        Params params;
+    };
+    const Case cases[] = {
+        {"simple protocol",
+         "SELECT " + columns + " FROM generate_series(1, 30000) g ORDER BY g",
+         {}},
+        {"bound parameters",
+         "SELECT " + columns + " FROM generate_series(1, $1::int) g ORDER BY g",
+         {std::string("30000")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ResultSet inMemory = [&] {
+            const SpillScope scope(std::numeric_limits<std::size_t>::max());
+            return db_->query(c.sql, c.params);
+        }();
+        ASSERT_EQ(inMemory.rowCount(), 30000u);
+        ASSERT_FALSE(inMemory.spilled());
+
+        const SpillScope scope(64 * 1024);
+        {
+            const ResultSet spilled = db_->query(c.sql, c.params);
+            ASSERT_TRUE(spilled.spilled()) << "the result stayed in memory";
+            ASSERT_EQ(spilled.rowCount(), inMemory.rowCount());
+            EXPECT_EQ(spilled.columns, inMemory.columns);
+            for (std::size_t r = 0; r < spilled.rowCount(); ++r) {
+                ASSERT_EQ(spilled.row(r), inMemory.row(r)) << "row " << r;
+                ASSERT_EQ(spilled.rowNulls(r), inMemory.rowNulls(r)) << "row " << r;
+            }
+            EXPECT_EQ(spilled.value(6, 1), "") << "a NULL did not read as empty text";
+            EXPECT_TRUE(spilled.isNull(6, 1));
+            EXPECT_EQ(spilled.value(0, 3), "02/01/2024");
+        }
+        EXPECT_TRUE(scope.leftovers().empty()) << "the temporary file was left behind";
+    }
+}
+
+// A failure after rows have arrived (the server's, or the temporary file's) raises its own
+// message, leaves nothing behind and leaves the connection ready for the next statement.
+TEST_F(PostgresStatements, FailuresMidResultRaiseTheirMessageAndKeepTheConnection) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        std::size_t threshold;
+        std::size_t fileSizeLimit;  // 0: none
+        const char* sqlState;       // expected; empty for the program's own error
+        std::string message;        // expected within the error's text
+    };
+    const Case cases[] = {
+        {"server error, rows in memory", "SELECT 1/(g-500) FROM generate_series(1,1000) g",
+         std::numeric_limits<std::size_t>::max(), 0, "22012", "zero"},
+        {"server error, rows already spilled",
+         "SELECT 1/(g-50000), repeat('x', 50) FROM generate_series(1,60000) g", 64 * 1024, 0,
+         "22012", "zero"},
+        {"temporary file cannot be written",
+         "SELECT g, repeat('x', 50) FROM generate_series(1,60000) g", 64 * 1024, 256 * 1024, "",
+         std::string("Não foi possível gravar o arquivo temporário do resultado da consulta em ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SpillScope scope(c.threshold);
+        {
+            std::optional<orvane::test::FileSizeLimit> limit;
+            if (c.fileSizeLimit != 0)
+                limit.emplace(c.fileSizeLimit);
+            try {
+                db_->query(c.sql, {});
+                ADD_FAILURE() << "no error";
+            } catch (const DbError& error) {
+                EXPECT_EQ(error.kind(), ErrorKind::Statement);
+                EXPECT_EQ(error.sqlState(), c.sqlState);
+                EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+                    << error.what();
+            }
+        }
+        EXPECT_TRUE(scope.leftovers().empty()) << "the temporary file was left behind";
+        const ResultSet after = db_->query("SELECT 'ok'", {});
+        ASSERT_EQ(after.rowCount(), 1u) << "the connection is unusable after the failure";
+        EXPECT_EQ(after.value(0, 0), "ok");
     }
 }
 

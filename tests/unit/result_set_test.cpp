@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/DbError.h"
 #include "db/ResultSet.h"
+#include "support/SpillScope.h"
 
+using orvane::db::DbError;
 using orvane::db::ResultSet;
+using orvane::test::SpillScope;
 
 namespace {
 
@@ -15,6 +24,11 @@ ResultSet withColumns(std::vector<std::string> columns) {
     ResultSet rs;
     rs.columns = std::move(columns);
     return rs;
+}
+
+// Keeps every row in memory for tests about the in-memory form.
+SpillScope neverSpill() {
+    return SpillScope(std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace
@@ -63,6 +77,7 @@ TEST(ResultSet, KeepsBinaryBytesAndLongValuesIntact) {
 // Views are handed to callers while rows are still being added (a source row is read, then
 // more rows arrive); the rows must never move underneath them.
 TEST(ResultSet, ViewsStayValidWhileManyMoreRowsAreAppended) {
+    const SpillScope inMemory = neverSpill();
     ResultSet rs = withColumns({"cd", "nm", "vl", "dt"});
     rs.addRow({"0", "Unidade 0", "0.50", "01/01/2024"});
     const std::string_view firstName = rs.value(0, 1);
@@ -134,6 +149,7 @@ TEST(ResultSet, RejectsMisuseOfTheBuilderAndReadsOutOfRange) {
 }
 
 TEST(ResultSet, HoldsAMillionShortRowsCompactly) {
+    const SpillScope inMemory = neverSpill();
     ResultSet rs = withColumns({"cd", "nm", "vl", "dt"});
     constexpr std::size_t kRows = 1000000;
     std::size_t textBytes = 0;
@@ -154,4 +170,162 @@ TEST(ResultSet, HoldsAMillionShortRowsCompactly) {
     const std::size_t overhead = rs.heldBytes() - textBytes;
     EXPECT_LT(overhead / kRows, 64U)
         << "held " << rs.heldBytes() << " bytes for " << textBytes << " bytes of text";
+}
+
+namespace {
+
+using Cell = std::optional<std::string>;  // std::nullopt: NULL
+
+struct Shape {
+    const char* what;
+    std::vector<std::string> columns;
+    std::size_t rows;
+    std::function<Cell(std::size_t row, std::size_t column)> cell;
+};
+
+ResultSet build(const Shape& shape) {
+    ResultSet rs = withColumns(shape.columns);
+    for (std::size_t r = 0; r < shape.rows; ++r) {
+        rs.beginRow();
+        for (std::size_t c = 0; c < shape.columns.size(); ++c) {
+            const Cell v = shape.cell(r, c);
+            if (v)
+                rs.append(*v);
+            else
+                rs.appendNull();
+        }
+        rs.endRow();
+    }
+    rs.finish();
+    return rs;
+}
+
+void expectSameRows(const ResultSet& expected, const ResultSet& actual, std::size_t row) {
+    ASSERT_EQ(actual.row(row), expected.row(row)) << "row " << row;
+    ASSERT_EQ(actual.rowNulls(row), expected.rowNulls(row)) << "null bits of row " << row;
+}
+
+std::vector<std::string> columnNames(std::size_t n) {
+    std::vector<std::string> names;
+    for (std::size_t c = 0; c < n; ++c)
+        names.push_back("c" + std::to_string(c));
+    return names;
+}
+
+}  // namespace
+
+// Past the threshold the rows go to a temporary file chunk by chunk; every shape must read
+// back exactly as the in-memory form, in order, backwards and after a copy, and leave nothing
+// on disk while the result lives or after.
+TEST(ResultSet, SpilledResultsReadBackAsTheInMemoryForm) {
+    const std::string accented = "São João D'Ávila, ação 𝄞 ";
+    const Shape shapes[] = {
+        {"many columns: NULLs, empty text, multi-byte text", columnNames(37), 3000,
+         [&](std::size_t r, std::size_t c) -> Cell {
+             if ((r * 7 + c) % 11 == 0)
+                 return std::nullopt;
+             if ((r + c) % 13 == 0)
+                 return std::string();
+             return accented + std::to_string(r * 100 + c);
+         }},
+        {"one short column",
+         {"cd"},
+         20000,
+         [](std::size_t r, std::size_t) -> Cell { return std::to_string(r); }},
+        {"values larger than the threshold",
+         {"cd", "texto"},
+         40,
+         [](std::size_t r, std::size_t c) -> Cell {
+             if (c == 0)
+                 return std::to_string(r);
+             return std::string(r % 3 == 0 ? 100000 : 10, static_cast<char>('a' + r % 26));
+         }},
+        {"no columns", {}, 9000, [](std::size_t, std::size_t) -> Cell { return {}; }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const ResultSet inMemory = [&] {
+            const SpillScope scope = neverSpill();
+            return build(shape);
+        }();
+        ASSERT_FALSE(inMemory.spilled());
+
+        const SpillScope scope(16 * 1024);
+        {
+            const ResultSet spilled = build(shape);
+            ASSERT_TRUE(spilled.spilled()) << "the result stayed in memory";
+            ASSERT_EQ(spilled.rowCount(), shape.rows);
+            EXPECT_EQ(spilled.columns, inMemory.columns);
+            EXPECT_TRUE(scope.leftovers().empty()) << "the temporary file is visible on disk";
+            EXPECT_EQ(orvane::test::deletedFileModesUnder(scope.folder()),
+                      std::vector<unsigned>{0600})
+                << "the temporary file is not private";
+
+            for (std::size_t r = 0; r < shape.rows; ++r)
+                expectSameRows(inMemory, spilled, r);
+            for (std::size_t r = shape.rows; r-- > 0;)
+                expectSameRows(inMemory, spilled, r);
+            const ResultSet copy = spilled;
+            for (std::size_t r = 0; r < shape.rows; r += 7)
+                expectSameRows(inMemory, copy, r);
+        }
+        EXPECT_TRUE(scope.leftovers().empty()) << "something was left behind";
+        EXPECT_TRUE(orvane::test::deletedFileModesUnder(scope.folder()).empty())
+            << "the temporary file is still open";
+    }
+}
+
+// Memory of a result read in order stays near one chunk however many rows it has.
+TEST(ResultSet, SpilledResultHoldsAboutOneChunkInMemory) {
+    constexpr std::size_t kThreshold = 1024 * 1024;
+    const SpillScope scope(kThreshold);
+    ResultSet rs = withColumns({"cd", "nm", "vl", "dt"});
+    for (std::size_t i = 0; i < 300000; ++i) {
+        const std::string n = std::to_string(i);
+        rs.addRow({n, "Unidade " + n, n + ".50", "01/01/2024"});
+        ASSERT_LE(rs.heldBytes(), 2 * kThreshold) << "while building, at row " << i;
+    }
+    rs.finish();
+    for (std::size_t i = 0; i < rs.rowCount(); ++i)
+        ASSERT_EQ(rs.value(i, 0), std::to_string(i));
+    EXPECT_LE(rs.heldBytes(), 2 * kThreshold) << "after reading every row";
+}
+
+// A temporary file that cannot be created or written is an error naming what failed, where
+// and why, and leaves nothing behind.
+TEST(ResultSet, TemporaryFileFailuresAreClearErrors) {
+    struct Case {
+        const char* what;
+        std::size_t fileSizeLimit;  // 0: none
+        const char* folder;         // nullptr: the default, TMPDIR
+        const char* failed;
+        int error;
+    };
+    const Case cases[] = {
+        {"disk full", 64 * 1024, nullptr, "gravar o arquivo temporário", EFBIG},
+        {"folder missing", 0, "/nonexistent/orvane", "criar a pasta temporária", ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SpillScope scope(16 * 1024);
+        {
+            std::optional<orvane::test::FileSizeLimit> limit;
+            if (c.fileSizeLimit != 0)
+                limit.emplace(c.fileSizeLimit);
+            if (c.folder != nullptr)
+                ResultSet::setSpillFolder(c.folder);
+            ResultSet rs = withColumns({"cd", "nm"});
+            try {
+                for (int i = 0; i < 100000; ++i)
+                    rs.addRow({std::to_string(i), "Unidade " + std::to_string(i)});
+                ADD_FAILURE() << "no error";
+            } catch (const DbError& e) {
+                const std::string folder = c.folder ? c.folder : scope.folder().string();
+                EXPECT_EQ(e.what(), "Não foi possível " + std::string(c.failed) +
+                                        " do resultado da consulta em " + folder + ": " +
+                                        std::strerror(c.error) + ".");
+            }
+        }
+        EXPECT_TRUE(scope.leftovers().empty()) << "something was left behind";
+    }
 }

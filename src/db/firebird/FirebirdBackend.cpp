@@ -162,6 +162,8 @@ class FirebirdBackend : public Backend {
                 if (result != nullptr)
                     readRow(tr, out, *result);
             }
+            if (result != nullptr)
+                result->finish();
         } else if (out.count() > 0) {
             // EXECUTE PROCEDURE and RETURNING give back one row.
             isc_dsql_execute2(status, &tr.handle, &stmt.handle, dialect_, input, out.get());

@@ -79,16 +79,29 @@ class MysqlBackend : public Backend {
     long long runText(const std::string& sql, ResultSet* rows) {
         if (mysql_real_query(db_, sql.data(), sql.size()) != 0)
             fail();
-        ResultPtr res(mysql_store_result(db_));
+        // Rows wanted are read from the server one at a time as they are packed, so the
+        // client library never holds the whole result as well.
+        ResultPtr res(rows ? mysql_use_result(db_) : mysql_store_result(db_));
         long long affected = 0;
-        if (!res) {
-            if (mysql_field_count(db_) != 0)
-                fail();
-            affected = static_cast<long long>(mysql_affected_rows(db_));
-        } else {
-            affected = static_cast<long long>(mysql_num_rows(res.get()));
-            if (rows)
-                readText(res.get(), *rows);
+        try {
+            if (!res) {
+                if (mysql_field_count(db_) != 0)
+                    fail();
+                affected = static_cast<long long>(mysql_affected_rows(db_));
+            } else {
+                if (rows)
+                    readText(res.get(), *rows);
+                affected = static_cast<long long>(mysql_num_rows(res.get()));
+            }
+        } catch (...) {
+            // Freeing an unfinished result reads and drops its remaining rows; results of
+            // further statements must go too, or the connection stays out of sync.
+            res.reset();
+            try {
+                skipFurtherResults();
+            } catch (const DbError&) {
+            }
+            throw;
         }
         res.reset();
         skipFurtherResults();
@@ -105,7 +118,7 @@ class MysqlBackend : public Backend {
         }
     }
 
-    static void readText(MYSQL_RES* res, ResultSet& rows) {
+    void readText(MYSQL_RES* res, ResultSet& rows) const {
         const unsigned n = mysql_num_fields(res);
         const MYSQL_FIELD* fields = mysql_fetch_fields(res);
         std::vector<ColumnClass> classes(n);
@@ -125,6 +138,9 @@ class MysqlBackend : public Backend {
             }
             rows.endRow();
         }
+        if (mysql_errno(db_) != 0)
+            fail();
+        rows.finish();
     }
 
     long long runPrepared(const std::string& sql, const Params& params, ResultSet* rows) {
@@ -166,11 +182,12 @@ class MysqlBackend : public Backend {
                 fail(st.get());
             return static_cast<long long>(mysql_stmt_affected_rows(st.get()));
         }
-        if (mysql_stmt_store_result(st.get()) != 0)
-            fail(st.get());
+        // Unbuffered: each fetch reads the next row from the server. An unfinished result
+        // is read to its end when the statement is closed.
         ResultSet discarded;
-        readPrepared(st.get(), meta.get(), rows ? *rows : discarded);
-        return static_cast<long long>(mysql_stmt_num_rows(st.get()));
+        ResultSet& target = rows ? *rows : discarded;
+        readPrepared(st.get(), meta.get(), target);
+        return static_cast<long long>(target.rowCount());
     }
 
     static void bindColumn(MYSQL_BIND& b, BoundColumn& c, enum_field_types type) {
@@ -259,6 +276,7 @@ class MysqlBackend : public Backend {
             if (rebind && mysql_stmt_bind_result(st, binds.data()))
                 fail(st);
         }
+        rows.finish();
     }
 
     MYSQL* db_;

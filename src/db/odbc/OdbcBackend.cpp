@@ -231,6 +231,7 @@ void readRows(SQLHSTMT st, SQLSMALLINT columnCount, ResultSet& rows) {
         }
         rows.endRow();
     }
+    rows.finish();
 }
 
 class OdbcBackend : public Backend {

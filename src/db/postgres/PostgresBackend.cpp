@@ -105,11 +105,84 @@ PostgresBackend::~PostgresBackend() {
 }
 
 ResultSet PostgresBackend::query(const std::string& sql, const Params& params) {
-    return toResultSet(run(sql, params).get());
+    PGconn* conn = startQuery(sql, params);
+    // One PGresult per row, packed and freed as it comes: the rows are never held twice.
+    // Should the mode be refused, the rows come in one result and are packed the same way.
+    PQsetSingleRowMode(conn);
+
+    // As with PQexec, the last statement of several decides the result.
+    ResultSet rows;
+    bool described = false;  // the current statement's columns are set
+    std::vector<unsigned> types;
+    PgResultPtr failure;
+    try {
+        while (PgResultPtr result{PQgetResult(conn)}) {
+            const ExecStatusType status = PQresultStatus(result.get());
+            switch (status) {
+                case PGRES_SINGLE_TUPLE:
+                case PGRES_TUPLES_OK:
+                    if (failure)
+                        break;
+                    if (!described) {
+                        rows = ResultSet();
+                        types = describe(result.get(), rows);
+                        described = true;
+                    }
+                    pack(result.get(), types, rows);
+                    if (status == PGRES_TUPLES_OK) {
+                        rows.finish();
+                        described = false;
+                    }
+                    break;
+                case PGRES_COMMAND_OK:
+                case PGRES_EMPTY_QUERY:
+                    rows = ResultSet();
+                    described = false;
+                    break;
+                case PGRES_COPY_IN:
+                case PGRES_COPY_OUT:
+                case PGRES_COPY_BOTH:
+                    abandonCopy(conn, status);
+                    throw DbError(ErrorKind::Statement, kCopyMessage);
+                default:
+                    if (!failure)
+                        failure = std::move(result);
+                    break;
+            }
+        }
+    } catch (...) {
+        // The rest of the result is read and dropped, so the connection stays usable.
+        discardResults(conn);
+        throw;
+    }
+    if (failure)
+        throwFailure(failure.get());
+    // Rows that stopped coming without the statement's end: the connection went away.
+    if (described || PQstatus(conn) == CONNECTION_BAD)
+        throwConnectionError();
+    return rows;
 }
 
 long long PostgresBackend::execute(const std::string& sql, const Params& params) {
     return rowsAffected(run(sql, params).get());
+}
+
+PGconn* PostgresBackend::startQuery(const std::string& sql, const Params& params) {
+    pipeline_.drain();
+    PGconn* conn = conn_.get();
+    if (PQstatus(conn) == CONNECTION_BAD)
+        throwConnectionError();
+    int sent = 0;
+    if (params.empty()) {
+        sent = PQsendQuery(conn, codec_.toServer(sql).c_str());
+    } else {
+        const PgStatement statement(sql, params, codec_);
+        sent = PQsendQueryParams(conn, statement.text(), statement.paramCount(), nullptr,
+                                 statement.paramValues(), nullptr, nullptr, 0);
+    }
+    if (!sent)
+        throwConnectionError();
+    return conn;
 }
 
 PgResultPtr PostgresBackend::run(const std::string& sql, const Params& params) {
@@ -143,24 +216,31 @@ PgResultPtr PostgresBackend::run(const std::string& sql, const Params& params) {
         default:
             break;
     }
-    const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-    const auto kind = PQstatus(conn) == CONNECTION_BAD || endsSession(result.get())
-                          ? ErrorKind::Connect
-                          : ErrorKind::Statement;
-    throw DbError(kind, serverMessage(PQresultErrorMessage(result.get())),
-                  state != nullptr ? state : "");
+    throwFailure(result.get());
 }
 
-ResultSet PostgresBackend::toResultSet(const PGresult* result) const {
-    ResultSet rows;
+void PostgresBackend::throwFailure(const PGresult* result) const {
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const auto kind = PQstatus(conn_.get()) == CONNECTION_BAD || endsSession(result)
+                          ? ErrorKind::Connect
+                          : ErrorKind::Statement;
+    throw DbError(kind, serverMessage(PQresultErrorMessage(result)), state != nullptr ? state : "");
+}
+
+std::vector<unsigned> PostgresBackend::describe(const PGresult* result, ResultSet& rows) const {
     const int columns = PQnfields(result);
-    const int count = PQntuples(result);
     std::vector<unsigned> types(columns);
     for (int c = 0; c < columns; ++c) {
         rows.columns.push_back(codec_.fromServer(PQfname(result, c)));
         types[c] = PQftype(result, c);
     }
-    rows.reserveRows(static_cast<std::size_t>(count));
+    return types;
+}
+
+void PostgresBackend::pack(const PGresult* result, const std::vector<unsigned>& types,
+                           ResultSet& rows) const {
+    const int columns = static_cast<int>(types.size());
+    const int count = PQntuples(result);
     for (int r = 0; r < count; ++r) {
         rows.beginRow();
         for (int c = 0; c < columns; ++c) {
@@ -173,7 +253,6 @@ ResultSet PostgresBackend::toResultSet(const PGresult* result) const {
         }
         rows.endRow();
     }
-    return rows;
 }
 
 void PostgresBackend::throwConnectionError() const {

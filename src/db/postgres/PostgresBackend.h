@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/Backend.h"
 #include "db/postgres/PgHandles.h"
@@ -37,8 +38,14 @@ class PostgresBackend final : public Backend {
   private:
     PostgresBackend(PgConnPtr conn, bool windows1252);
 
+    // Sends a statement without waiting for its result.
+    PGconn* startQuery(const std::string& sql, const Params& params);
     PgResultPtr run(const std::string& sql, const Params& params);
-    ResultSet toResultSet(const PGresult* result) const;
+    // Sets the columns of `rows` from a result's description; returns the columns' types.
+    std::vector<unsigned> describe(const PGresult* result, ResultSet& rows) const;
+    // Appends a result's rows, converted to the program's text form.
+    void pack(const PGresult* result, const std::vector<unsigned>& types, ResultSet& rows) const;
+    [[noreturn]] void throwFailure(const PGresult* result) const;
     [[noreturn]] void throwConnectionError() const;
 
     PgConnPtr conn_;
