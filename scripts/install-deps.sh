@@ -23,6 +23,8 @@ PACKAGES=(
   procps util-linux passwd openssl
   # desktop screenshots: virtual display, tray host, fonts for the windows
   xvfb xauth trayer imagemagick fonts-dejavu-core
+  # Qt's own texts (standard buttons, dialogs) in Brazilian Portuguese
+  qt6-translations-l10n
 )
 
 missing=()

@@ -8,13 +8,16 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -22,6 +25,7 @@
 #include "config/Win1252.h"
 #include "db/DbError.h"
 
+#include "app/desktop/Application.h"
 #include "app/desktop/EnterMovesFocus.h"
 #include "app/desktop/Installation.h"
 #include "app/desktop/LogViewer.h"
@@ -30,7 +34,7 @@
 #include "app/desktop/SyncScreen.h"
 #include "app/desktop/TrayIcon.h"
 #include "run/log/RunSummary.h"
-#include "support/RecordingPrompter.h"
+#include "support/OfflineInstallation.h"
 
 using namespace orvane;
 using namespace orvane::desktop;
@@ -45,23 +49,7 @@ std::string fileText(const std::filesystem::path& path) {
     return config::cp1252ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
-// An installation whose datacenter cannot be reached: the catalogue fails at once.
-struct Offline {
-    TempFolder dir;
-    RecordingPrompter boxes;
-    std::unique_ptr<Installation> inst;
-    Offline() {
-        {
-            config::IniFile ini(dir.path / "Config.ini");
-            ini.write("CONFIGURACOES", "VERSAO", "352");
-            ini.write("CONFIGURACOES", "FL_ITEM_SINCRONIZACAO", "M");
-        }
-        inst = std::make_unique<Installation>(dir.path);
-        inst->dm.setFactory([](const db::ConnectionParams&) -> std::unique_ptr<db::Backend> {
-            throw db::DbError(db::ErrorKind::Connect, "sem servidor nos testes");
-        });
-    }
-};
+using Offline = orvane::test::OfflineInstallation;
 
 }  // namespace
 
@@ -292,4 +280,88 @@ TEST(QuitListener, RefusesASecondInstanceOfTheSameInstallation) {
     ASSERT_TRUE(first.listen());
     QuitListener second(quitServerName(dir.path) + "-t", [] { return false; });
     EXPECT_FALSE(second.listen()) << "two programs of one installation must not both run";
+}
+
+namespace {
+
+// Runs the application's event loop until the program ends; -1 when it still runs at `bound`.
+int execUntilEnd(std::chrono::milliseconds bound) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(bound);
+    return QApplication::exec();
+}
+
+}  // namespace
+
+TEST(MainWindow, EndsOnEncerrarOrTheQuitRequestWithTheWindowShownOrInTheTray) {
+    struct Case {
+        const char* how;
+        bool shown;
+        bool bySocket;  // the updater's "quit", else "&Encerrar" answered Yes
+    };
+    const Case cases[] = {
+        {"Encerrar, window shown", true, false},
+        {"quit request, window shown", true, true},
+        {"Encerrar, window in the tray", false, false},
+        {"quit request, window in the tray", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Offline o;
+        MainWindow w(*o.inst);
+        ASSERT_TRUE(w.listenForQuit());
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        if (!c.shown)
+            w.minimizeToTray();
+        QSignalSpy ending(&w, &MainWindow::ending);
+        QByteArray answer;
+        std::thread client;
+        if (c.bySocket)
+            client = std::thread([&] { answer = askToQuit(quitServerName(o.inst->configDir)); });
+        else
+            QTimer::singleShot(0, &w, &MainWindow::requestQuit);
+        const int code = execUntilEnd(std::chrono::seconds(10));
+        if (client.joinable())
+            client.join();
+        EXPECT_EQ(code, 0) << "the program must end, not hide to the tray";
+        EXPECT_EQ(ending.count(), 1);
+        EXPECT_FALSE(w.isVisible());
+        if (c.bySocket) {
+            EXPECT_EQ(answer, "ok");
+        }
+    }
+}
+
+TEST(MainWindow, ASecondStartBringsUpTheWindowFromTheTray) {
+    Offline o;
+    MainWindow w(*o.inst);
+    ASSERT_TRUE(w.listenForQuit());
+    w.show();
+    w.minimizeToTray();
+    ASSERT_TRUE(w.isHidden() || w.isMinimized());
+    std::atomic<bool> asked = false, shown = false;
+    std::thread second([&] {
+        shown = showRunningProgram(quitServerName(o.inst->configDir));
+        asked = true;
+    });
+    while (!asked)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    second.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown) << "the running program must answer the second start";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+}
+
+TEST(Application, QtsStandardButtonsReadPortuguese) {
+    ASSERT_TRUE(installQtTranslations(*qApp)) << "qt6-translations-l10n is missing";
+    QMessageBox box(QMessageBox::Question, "Confirmação", "Você deseja realmente encerrar?",
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QStringList texts;
+    for (auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        texts << box.button(button)->text().remove('&');
+    EXPECT_EQ(texts, (QStringList{"Sim", "Não", "Cancelar"}));
 }

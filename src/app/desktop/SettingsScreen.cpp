@@ -465,7 +465,7 @@ void SettingsScreen::setValues(const SettingsValues& v) {
 }
 
 void SettingsScreen::fill() {
-    SettingsValues v = loadSettings(inst_.ini);
+    SettingsValues v = loadSettings(inst_.ini, datacenterUser());
     applySourceSystemRule(v, inst_.ini);
     applySituationRule(v);
     setValues(v);
@@ -643,6 +643,12 @@ void SettingsScreen::restoreDefaults() {
     destinoPorta_->setText(kDefaultDestinoPorta);
     destinoSenha_->setText(
         QString::fromStdString(inst_.deploy.get(d::kDatacenterPassword).value_or("")));
+    destinoUsuario_->setText(datacenterUser());
+}
+
+QString SettingsScreen::datacenterUser() const {
+    return QString::fromStdString(
+        inst_.deploy.get(config::deploy::kDatacenterUser).value_or(kDestinoUsuario));
 }
 
 void SettingsScreen::lookupClient() {
@@ -717,8 +723,9 @@ void SettingsScreen::runConsole() {
         grid_->setRowCount(static_cast<int>(rows.rowCount()));
         for (std::size_t r = 0; r < rows.rowCount(); ++r)
             for (std::size_t c = 0; c < rows.columns.size(); ++c)
-                grid_->setItem(static_cast<int>(r), static_cast<int>(c),
-                               new QTableWidgetItem(QString::fromStdString(std::string(rows.value(r, c)))));
+                grid_->setItem(
+                    static_cast<int>(r), static_cast<int>(c),
+                    new QTableWidgetItem(QString::fromStdString(std::string(rows.value(r, c)))));
         q.close();
     } catch (const db::DbError& e) {
         q.close();
