@@ -185,6 +185,10 @@ QWidget* SettingsScreen::buildGeneralTab() {
                     {{"Automático de acordo com os Módulos Contratados", "A"},
                      {"Manual por seleção do Usuário", "M"}},
                     tab);
+    // Tab and Enter follow the row as it is seen: code, lookup, name, state.
+    setTabOrder(codigo_, lookup);
+    setTabOrder(lookup, nome_);
+    setTabOrder(nome_, uf_);
     auto* client = new QHBoxLayout;
     client->addWidget(codigo_);
     client->addWidget(lookup);
@@ -230,10 +234,12 @@ QWidget* SettingsScreen::buildGeneralTab() {
     connect(tipoArquivo_, &QComboBox::activated, this, &SettingsScreen::situationChanged);
     pgRestore_ = edit("DS_ENDERECO_PGRESTORE", restoreGroup_, true);
     pgRestoreButton_ = new QPushButton("...", restoreGroup_);
+    pgRestoreButton_->setObjectName("BtnPgRestore");
     pgRestoreButton_->setMaximumWidth(30);
     connect(pgRestoreButton_, &QPushButton::clicked, this, &SettingsScreen::choosePgRestore);
     enderecoBkp_ = edit("DS_ENDERECO", restoreGroup_, true);
     folderButton_ = new QPushButton("...", restoreGroup_);
+    folderButton_->setObjectName("BtnLocalBkp");
     folderButton_->setMaximumWidth(30);
     connect(folderButton_, &QPushButton::clicked, this, &SettingsScreen::chooseFolder);
     exibicao_ = choice("DS_EXIBICAO",
