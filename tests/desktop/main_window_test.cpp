@@ -156,6 +156,12 @@ TEST(LogViewer, ClearsTheLogOnlyAfterYes) {
     ASSERT_EQ(viewer.summaryTable()->rowCount(), 2);
     EXPECT_EQ(viewer.summaryTable()->item(1, 0)->text(), "Órgãos Orçamentários");
     EXPECT_EQ(viewer.summaryTable()->item(1, 1)->text(), "12");
+    EXPECT_EQ(viewer.summaryTable()->horizontalHeaderItem(3)->text(), "Presentes");
+    EXPECT_EQ(viewer.summaryTable()->item(1, 3)->text(), "12")
+        << "read = inserted + present + failed must add up on screen";
+    viewer.resize(620, 480);
+    viewer.show();
+    EXPECT_GE(viewer.view()->width(), viewer.width() - 16) << "the log takes the full width";
 
     o.boxes.answer = false;
     viewer.clearLog();
@@ -201,7 +207,7 @@ TEST(SyncScreen, SelectAllAndInvertPassOverUnavailableBoxes) {
     EXPECT_TRUE(screen.box(0)->isEnabled());
     EXPECT_FALSE(screen.box(1)->isEnabled()) << "an unavailable box must be disabled";
     EXPECT_EQ(screen.box(0)->text(), "Unidades Gestoras");
-    EXPECT_EQ(screen.box(0)->toolTip(), "flunidadegestora");
+    EXPECT_EQ(screen.box(0)->toolTip(), "Unidades Gestoras") << "the full caption, if cut";
 
     QTest::mouseClick(screen.box(0), Qt::LeftButton);
     EXPECT_EQ(screen.selection().state(std::size_t{0}), run::BoxState::Unchecked)
