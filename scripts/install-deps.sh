@@ -22,7 +22,9 @@ PACKAGES=(
   # helpers of the scripts
   procps util-linux passwd openssl
   # desktop screenshots: virtual display, tray host, fonts for the windows
-  xvfb xauth trayer imagemagick fonts-dejavu-core
+  xvfb xauth trayer imagemagick fonts-dejavu-core x11-utils
+  # Qt's own texts (standard buttons, dialogs) in Brazilian Portuguese
+  qt6-translations-l10n
 )
 
 missing=()

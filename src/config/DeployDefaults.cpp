@@ -67,13 +67,24 @@ DeployDefaults DeployDefaults::load(const std::filesystem::path& folder) {
     if (!d.fileFound_)
         return d;
     IniFile ini(d.path_);
-    static const char* keys[] = {
-        deploy::kMailServer,      deploy::kMailSender,           deploy::kMailPassword,
-        deploy::kMailRecipients,  deploy::kDatacenterHost,       deploy::kDatacenterPassword,
-        deploy::kAccessCodeHash,  deploy::kUpdateServer,         deploy::kUpdatePublicKey,
-        deploy::kSshKnownHosts,   deploy::kPublicaBackupMount,   deploy::kPublicaBackupFolder,
-        deploy::kOdbcDriverMssql, deploy::kOdbcDriverOracle,     deploy::kOdbcDriverAsa9,
-        deploy::kTestCaFile,      deploy::kTestSmtpPlainLoopback};
+    static const char* keys[] = {deploy::kMailServer,
+                                 deploy::kMailSender,
+                                 deploy::kMailPassword,
+                                 deploy::kMailRecipients,
+                                 deploy::kDatacenterHost,
+                                 deploy::kDatacenterPassword,
+                                 deploy::kAccessCodeHash,
+                                 deploy::kUpdateServer,
+                                 deploy::kUpdatePublicKey,
+                                 deploy::kSshKnownHosts,
+                                 deploy::kPublicaBackupMount,
+                                 deploy::kPublicaBackupFolder,
+                                 deploy::kOdbcDriverMssql,
+                                 deploy::kOdbcDriverOracle,
+                                 deploy::kOdbcDriverAsa9,
+                                 deploy::kTestCaFile,
+                                 deploy::kTestSmtpPlainLoopback,
+                                 deploy::kDatacenterUser};
     for (const char* key : keys)
         if (auto v = ini.find(deploy::kSection, key); v && !v->empty())
             d.values_[key] = *v;
@@ -95,6 +106,8 @@ std::optional<std::string> DeployDefaults::get(const std::string& key) const {
         return it->second;
     if (k == deploy::kPublicaBackupFolder)
         return std::string(deploy::kDefaultPublicaBackupFolder);
+    if (k == deploy::kDatacenterUser)
+        return std::string(deploy::kDefaultDatacenterUser);
     return std::nullopt;
 }
 

@@ -16,6 +16,7 @@ inline constexpr const char* kMailPassword = "MAIL_PASSWORD";
 inline constexpr const char* kMailRecipients = "MAIL_RECIPIENTS";
 inline constexpr const char* kDatacenterHost = "DATACENTER_HOST";
 inline constexpr const char* kDatacenterPassword = "DATACENTER_PASSWORD";
+inline constexpr const char* kDatacenterUser = "DATACENTER_USER";
 inline constexpr const char* kAccessCodeHash = "ACCESS_CODE_HASH";
 inline constexpr const char* kUpdateServer = "UPDATE_SERVER";
 inline constexpr const char* kUpdatePublicKey = "UPDATE_PUBLIC_KEY";
@@ -31,6 +32,8 @@ inline constexpr const char* kTestSmtpPlainLoopback = "TEST_SMTP_PLAIN_LOOPBACK"
 
 // Used when PUBLICA_BACKUP_FOLDER is absent.
 inline constexpr const char* kDefaultPublicaBackupFolder = "/bkpmysql/";
+// Used when DATACENTER_USER is absent.
+inline constexpr const char* kDefaultDatacenterUser = "uszentro";
 inline constexpr int kDefaultAccessCodeIterations = 200000;
 }  // namespace deploy
 
@@ -50,7 +53,7 @@ class DeployDefaults {
     const std::filesystem::path& path() const { return path_; }
 
     // The value of a key (names case-insensitive); std::nullopt when absent or blank, except
-    // that PUBLICA_BACKUP_FOLDER falls back to "/bkpmysql/".
+    // that PUBLICA_BACKUP_FOLDER and DATACENTER_USER fall back to their defaults above.
     std::optional<std::string> get(const std::string& key) const;
 
     // Whether the code matches ACCESS_CODE_HASH. False when the hash is missing or malformed.

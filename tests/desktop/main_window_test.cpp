@@ -8,13 +8,16 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -22,6 +25,7 @@
 #include "config/Win1252.h"
 #include "db/DbError.h"
 
+#include "app/desktop/Application.h"
 #include "app/desktop/EnterMovesFocus.h"
 #include "app/desktop/Installation.h"
 #include "app/desktop/LogViewer.h"
@@ -30,7 +34,7 @@
 #include "app/desktop/SyncScreen.h"
 #include "app/desktop/TrayIcon.h"
 #include "run/log/RunSummary.h"
-#include "support/RecordingPrompter.h"
+#include "support/OfflineInstallation.h"
 
 using namespace orvane;
 using namespace orvane::desktop;
@@ -45,23 +49,7 @@ std::string fileText(const std::filesystem::path& path) {
     return config::cp1252ToUtf8(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
-// An installation whose datacenter cannot be reached: the catalogue fails at once.
-struct Offline {
-    TempFolder dir;
-    RecordingPrompter boxes;
-    std::unique_ptr<Installation> inst;
-    Offline() {
-        {
-            config::IniFile ini(dir.path / "Config.ini");
-            ini.write("CONFIGURACOES", "VERSAO", "352");
-            ini.write("CONFIGURACOES", "FL_ITEM_SINCRONIZACAO", "M");
-        }
-        inst = std::make_unique<Installation>(dir.path);
-        inst->dm.setFactory([](const db::ConnectionParams&) -> std::unique_ptr<db::Backend> {
-            throw db::DbError(db::ErrorKind::Connect, "sem servidor nos testes");
-        });
-    }
-};
+using Offline = orvane::test::OfflineInstallation;
 
 }  // namespace
 
@@ -168,6 +156,12 @@ TEST(LogViewer, ClearsTheLogOnlyAfterYes) {
     ASSERT_EQ(viewer.summaryTable()->rowCount(), 2);
     EXPECT_EQ(viewer.summaryTable()->item(1, 0)->text(), "Órgãos Orçamentários");
     EXPECT_EQ(viewer.summaryTable()->item(1, 1)->text(), "12");
+    EXPECT_EQ(viewer.summaryTable()->horizontalHeaderItem(3)->text(), "Presentes");
+    EXPECT_EQ(viewer.summaryTable()->item(1, 3)->text(), "12")
+        << "read = inserted + present + failed must add up on screen";
+    viewer.resize(620, 480);
+    viewer.show();
+    EXPECT_GE(viewer.view()->width(), viewer.width() - 16) << "the log takes the full width";
 
     o.boxes.answer = false;
     viewer.clearLog();
@@ -213,7 +207,7 @@ TEST(SyncScreen, SelectAllAndInvertPassOverUnavailableBoxes) {
     EXPECT_TRUE(screen.box(0)->isEnabled());
     EXPECT_FALSE(screen.box(1)->isEnabled()) << "an unavailable box must be disabled";
     EXPECT_EQ(screen.box(0)->text(), "Unidades Gestoras");
-    EXPECT_EQ(screen.box(0)->toolTip(), "flunidadegestora");
+    EXPECT_EQ(screen.box(0)->toolTip(), "Unidades Gestoras") << "the full caption, if cut";
 
     QTest::mouseClick(screen.box(0), Qt::LeftButton);
     EXPECT_EQ(screen.selection().state(std::size_t{0}), run::BoxState::Unchecked)
@@ -292,4 +286,88 @@ TEST(QuitListener, RefusesASecondInstanceOfTheSameInstallation) {
     ASSERT_TRUE(first.listen());
     QuitListener second(quitServerName(dir.path) + "-t", [] { return false; });
     EXPECT_FALSE(second.listen()) << "two programs of one installation must not both run";
+}
+
+namespace {
+
+// Runs the application's event loop until the program ends; -1 when it still runs at `bound`.
+int execUntilEnd(std::chrono::milliseconds bound) {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(bound);
+    return QApplication::exec();
+}
+
+}  // namespace
+
+TEST(MainWindow, EndsOnEncerrarOrTheQuitRequestWithTheWindowShownOrInTheTray) {
+    struct Case {
+        const char* how;
+        bool shown;
+        bool bySocket;  // the updater's "quit", else "&Encerrar" answered Yes
+    };
+    const Case cases[] = {
+        {"Encerrar, window shown", true, false},
+        {"quit request, window shown", true, true},
+        {"Encerrar, window in the tray", false, false},
+        {"quit request, window in the tray", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Offline o;
+        MainWindow w(*o.inst);
+        ASSERT_TRUE(w.listenForQuit());
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        if (!c.shown)
+            w.minimizeToTray();
+        QSignalSpy ending(&w, &MainWindow::ending);
+        QByteArray answer;
+        std::thread client;
+        if (c.bySocket)
+            client = std::thread([&] { answer = askToQuit(quitServerName(o.inst->configDir)); });
+        else
+            QTimer::singleShot(0, &w, &MainWindow::requestQuit);
+        const int code = execUntilEnd(std::chrono::seconds(10));
+        if (client.joinable())
+            client.join();
+        EXPECT_EQ(code, 0) << "the program must end, not hide to the tray";
+        EXPECT_EQ(ending.count(), 1);
+        EXPECT_FALSE(w.isVisible());
+        if (c.bySocket) {
+            EXPECT_EQ(answer, "ok");
+        }
+    }
+}
+
+TEST(MainWindow, ASecondStartBringsUpTheWindowFromTheTray) {
+    Offline o;
+    MainWindow w(*o.inst);
+    ASSERT_TRUE(w.listenForQuit());
+    w.show();
+    w.minimizeToTray();
+    ASSERT_TRUE(w.isHidden() || w.isMinimized());
+    std::atomic<bool> asked = false, shown = false;
+    std::thread second([&] {
+        shown = showRunningProgram(quitServerName(o.inst->configDir));
+        asked = true;
+    });
+    while (!asked)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    second.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown) << "the running program must answer the second start";
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
+}
+
+TEST(Application, QtsStandardButtonsReadPortuguese) {
+    ASSERT_TRUE(installQtTranslations(*qApp)) << "qt6-translations-l10n is missing";
+    QMessageBox box(QMessageBox::Question, "Confirmação", "Você deseja realmente encerrar?",
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QStringList texts;
+    for (auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        texts << box.button(button)->text().remove('&');
+    EXPECT_EQ(texts, (QStringList{"Sim", "Não", "Cancelar"}));
 }

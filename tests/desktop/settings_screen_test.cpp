@@ -380,5 +380,45 @@ TEST_F(SettingsScreenTest, RestoreDefaultsFillsHostPortAndPasswordWithoutWriting
     EXPECT_EQ(line("DESTINO_HOST")->text(), "padrao.exemplo");
     EXPECT_EQ(line("DESTINO_PORTA")->text(), "5432");
     EXPECT_EQ(line("DESTINO_SENHA")->text(), "padrao-senha");
+    EXPECT_EQ(line("DESTINO_USUARIO")->text(), "uszentro") << "DATACENTER_USER's default";
     EXPECT_EQ(plainOf(inst->ini, "CONEXAO DESTINO", "HOST"), "dc.exemplo");
+}
+
+TEST(SettingsScreen, TheDatacenterUserIsTheStoredOneShownReadOnlyAndSavedAsShown) {
+    struct Case {
+        const char* stored;      // USUARIO of CONEXAO DESTINO
+        const char* deployUser;  // DATACENTER_USER of Deploy.ini
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"usoutro", "", "usoutro"},
+        {"usoutro", "usdeploy", "usoutro"},
+        {"", "usdeploy", "usdeploy"},
+        {"", "", "uszentro"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " / " + c.deployUser);
+        TempFolder dir;
+        RecordingPrompter boxes;
+        {
+            config::IniFile ini(dir.path / "Config.ini");
+            SettingsValues v = valid();
+            v.destinoUsuario = c.stored;
+            saveSettings(ini, v);
+        }
+        Installation inst(dir.path);
+        inst.deploy =
+            config::DeployDefaults::fromValues({{config::deploy::kDatacenterUser, c.deployUser}});
+        SettingsScreen screen(inst);
+        screen.fill();
+        auto* user = qobject_cast<QLineEdit*>(screen.field("DESTINO_USUARIO"));
+        ASSERT_NE(user, nullptr);
+        EXPECT_EQ(user->text(), c.shown);
+        EXPECT_TRUE(user->isReadOnly());
+        qobject_cast<QLineEdit*>(screen.field("NOMECLIENTE"))->setText("Outro Nome");
+        screen.save();
+        EXPECT_EQ(boxes.informations, QStringList{"Configurações gravadas com sucesso!"});
+        EXPECT_EQ(plainOf(inst.ini, "CONEXAO DESTINO", "USUARIO"), c.shown)
+            << "a save of another field must keep the login";
+    }
 }

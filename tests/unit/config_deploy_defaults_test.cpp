@@ -39,6 +39,7 @@ TEST_F(DeployDefaultsTest, ReadsTheDeploySectionOfDeployIni) {
     EXPECT_EQ(d.get("MAIL_RECIPIENTS"), std::nullopt) << "a blank value counts as missing";
     EXPECT_EQ(d.get("DATACENTER_HOST"), std::nullopt) << "only [DEPLOY] is read";
     EXPECT_EQ(d.get("PUBLICA_BACKUP_FOLDER"), std::optional<std::string>("/bkpmysql/"));
+    EXPECT_EQ(d.get("DATACENTER_USER"), std::optional<std::string>("uszentro"));
 }
 
 TEST_F(DeployDefaultsTest, MissingFileLoadsWithEveryKeyMissing) {
@@ -48,10 +49,12 @@ TEST_F(DeployDefaultsTest, MissingFileLoadsWithEveryKeyMissing) {
     EXPECT_FALSE(d.verifyAccessCode("qualquer")) << "no hash, no access";
 }
 
-TEST_F(DeployDefaultsTest, ExplicitBackupFolderWinsOverItsDefault) {
-    writeDeploy("[DEPLOY]\r\nPUBLICA_BACKUP_FOLDER=/dados/bkp/\r\n");
+TEST_F(DeployDefaultsTest, ExplicitValuesWinOverTheirDefaults) {
+    writeDeploy("[DEPLOY]\r\nPUBLICA_BACKUP_FOLDER=/dados/bkp/\r\nDATACENTER_USER=usoutro\r\n");
     EXPECT_EQ(DeployDefaults::load(dir_).get("PUBLICA_BACKUP_FOLDER"),
               std::optional<std::string>("/dados/bkp/"));
+    EXPECT_EQ(DeployDefaults::load(dir_).get("DATACENTER_USER"),
+              std::optional<std::string>("usoutro"));
 }
 
 TEST(AccessCode, HashHasSaltIterationsAndDigestAndVerifiesOnlyTheRightCode) {

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/desktop/Application.h"
 #include "app/desktop/EnterMovesFocus.h"
 #include "app/desktop/Installation.h"
 #include "app/desktop/MainWindow.h"
-#include "app/desktop/TrayIcon.h"
+#include "app/desktop/QuitListener.h"
 
 namespace orvane::desktop {
 
@@ -17,14 +18,14 @@ int runDesktop(const std::filesystem::path& configDir) {
     static char name[] = "OrvaneV2";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Orvane - Sincronização de Dados");
-    QApplication::setApplicationDisplayName("Orvane - Sincronização de Dados");
-    QApplication::setWindowIcon(TrayIcon::programIcon());
-    // The program lives in the tray: closing the window must not end it.
-    QApplication::setQuitOnLastWindowClosed(false);
+    setUpApplication(app);
     EnterMovesFocus enter;
     app.installEventFilter(&enter);
 
+    // A second start for the same installation (from a menu, say) brings up the running
+    // program's window and ends without a word.
+    if (showRunningProgram(quitServerName(configDir)))
+        return 0;
     try {
         Installation inst(configDir);
         MainWindow window(inst);

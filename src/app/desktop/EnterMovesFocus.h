@@ -5,8 +5,8 @@
 namespace orvane::desktop {
 
 // Installed on the application: Enter and Return move the focus to the next control, as
-// Tab does, in every window. Buttons keep Enter (it presses them) and multi-line editors keep
-// it for their line breaks.
+// Tab does (the focus frame shown), in every window. On a push button Enter presses it; check
+// boxes are passed over like fields; multi-line editors keep Enter for their line breaks.
 class EnterMovesFocus : public QObject {
     Q_OBJECT
   public:

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -43,10 +44,16 @@ void SummaryChart::paintEvent(QPaintEvent*) {
     const int n = static_cast<int>(items_.size());
     const int gap = 2;
     const int barHeight = std::max(4, (height() - gap * (n + 1)) / n);
-    const int labelWidth = width() / 3;
     QFont small = font();
     small.setPointSizeF(std::max(6.0, small.pointSizeF() - 2));
     painter.setFont(small);
+    // The captions' column as wide as the longest caption, so none is cut; half the width at
+    // most, so the bars keep room.
+    int widest = 0;
+    for (const auto& item : items_)
+        widest = std::max(
+            widest, painter.fontMetrics().horizontalAdvance(QString::fromStdString(item.caption)));
+    const int labelWidth = std::min(widest + 8, width() / 2);
     for (int i = 0; i < n; ++i) {
         const auto& item = items_[i];
         const int y = gap + i * (barHeight + gap);
@@ -83,29 +90,39 @@ LogViewer::LogViewer(Installation& inst, QWidget* parent) : QWidget(parent), ins
     connect(clear_, &QPushButton::clicked, this, &LogViewer::clearLog);
 
     summaryTitle_ = new QLabel("Última execução", this);
-    table_ = new QTableWidget(0, 4, this);
+    table_ = new QTableWidget(0, 5, this);
     table_->setObjectName("GrdResumo");
-    table_->setHorizontalHeaderLabels({"Item", "Lidos", "Inseridos", "Falhas"});
+    // Lidos = Inseridos + Presentes + Falhas, as in the summary file.
+    table_->setHorizontalHeaderLabels({"Item", "Lidos", "Inseridos", "Presentes", "Falhas"});
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideNone);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     chart_ = new SummaryChart(this);
 
-    auto* side = new QVBoxLayout;
-    side->addWidget(summaryTitle_);
-    side->addWidget(table_, 1);
-    side->addWidget(chart_, 1);
-    auto* body = new QHBoxLayout;
-    body->addWidget(view_, 1);
-    body->addLayout(side, 1);
+    // Everything takes the full width, the log most of the height; the user moves the borders.
+    auto* lower = new QWidget(this);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addWidget(summaryTitle_);
+    lowerLayout->addWidget(table_, 1);
+    auto* body = new QSplitter(Qt::Vertical, this);
+    body->setObjectName("SplLog");
+    body->addWidget(view_);
+    body->addWidget(lower);
+    body->addWidget(chart_);
+    body->setStretchFactor(0, 5);
+    body->setStretchFactor(1, 3);
+    body->setStretchFactor(2, 2);
+    body->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(title);
-    layout->addLayout(body, 1);
+    layout->addWidget(body, 1);
     layout->addWidget(clear_, 0, Qt::AlignRight);
 }
 
@@ -139,9 +156,12 @@ void LogViewer::reload() {
     table_->setRowCount(static_cast<int>(items.size()));
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const auto& item = items[i];
-        table_->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(item.caption)));
-        const long long numbers[] = {item.rowsRead, item.inserted, item.failed};
-        for (int c = 0; c < 3; ++c) {
+        auto* caption = new QTableWidgetItem(QString::fromStdString(item.caption));
+        caption->setToolTip(caption->text());
+        table_->setItem(i, 0, caption);
+        const long long numbers[] = {item.rowsRead, item.inserted, item.skippedAsPresent,
+                                     item.failed};
+        for (int c = 0; c < 4; ++c) {
             auto* cell = new QTableWidgetItem(QString::number(numbers[c]));
             cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             table_->setItem(i, c + 1, cell);

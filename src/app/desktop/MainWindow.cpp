@@ -213,6 +213,12 @@ void MainWindow::restoreFromTray() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Qt closes every window before it quits and cancels the quit when one refuses: the
+    // window hides to the tray only while the program is meant to keep running.
+    if (ending_) {
+        event->accept();
+        return;
+    }
     event->ignore();
     minimizeToTray();
 }
@@ -234,6 +240,7 @@ void MainWindow::quitWhenIdle() {
 }
 
 void MainWindow::endProgram() {
+    ending_ = true;
     timer_->stop();
     emit ending();
     QCoreApplication::quit();
@@ -245,6 +252,7 @@ bool MainWindow::listenForQuit() {
     connect(quit_, &QuitListener::quitNow, this, &MainWindow::quitWhenIdle);
     connect(quit_, &QuitListener::quitAfterRun, this, &MainWindow::quitWhenIdle);
     connect(quit_, &QuitListener::quitCancelled, this, [this] { quitAfterRun_ = false; });
+    connect(quit_, &QuitListener::showRequested, this, &MainWindow::restoreFromTray);
     return quit_->listen();
 }
 

@@ -102,6 +102,7 @@ class MainWindow : public QWidget {
     std::function<QDateTime()> clock_ = [] { return QDateTime::currentDateTime(); };
     bool runActive_ = false;
     bool quitAfterRun_ = false;
+    bool ending_ = false;  // endProgram() was called: closing ends instead of hiding
 };
 
 }  // namespace orvane::desktop

@@ -46,6 +46,12 @@ void QuitListener::serve() {
             while (socket->canReadLine() || socket->bytesAvailable() >= 4) {
                 const QByteArray line = socket->canReadLine() ? socket->readLine().trimmed()
                                                               : socket->readAll().trimmed();
+                if (line == kShowRequest) {
+                    socket->write(QByteArray(config::kAnswerOk) + "\n");
+                    socket->flush();
+                    emit showRequested();
+                    continue;
+                }
                 config::QuitAction action = config::QuitAction::None;
                 const std::string answer =
                     config::quitProtocolAnswer(line.toStdString(), busy_(), action);
@@ -72,6 +78,19 @@ void QuitListener::serve() {
             }
         });
     }
+}
+
+bool showRunningProgram(const QString& name) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(2000))
+        return false;
+    socket.write(QByteArray(kShowRequest) + "\n");
+    socket.flush();
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(2000))
+        answer += socket.readAll();
+    return answer.trimmed() == config::kAnswerOk;
 }
 
 }  // namespace orvane::desktop

@@ -10,10 +10,16 @@ class QLocalServer;
 namespace orvane::desktop {
 
 // The local socket on which the updater asks the running desktop to quit (the protocol of
-// run/QuitProtocol.h: "quit" -> "ok" or "busy", "cancel", "ping"). Only this user can connect.
+// config/QuitProtocol.h: "quit" -> "ok" or "busy", "cancel", "ping"). Only this user can
+// connect. A second start of the desktop asks here, with "show" -> "ok", that the running one
+// shows its window.
+inline constexpr const char* kShowRequest = "show";
 
 // The socket of an installation: Orvane.sock in its configuration folder.
 QString quitServerName(const std::filesystem::path& configDir);
+
+// Asks the desktop listening on `name` to show its window; true when it answered "ok".
+bool showRunningProgram(const QString& name);
 
 class QuitListener : public QObject {
     Q_OBJECT
@@ -34,6 +40,8 @@ class QuitListener : public QObject {
     void quitAfterRun();
     // The updater gave up waiting: a quit remembered for the end of the run is withdrawn.
     void quitCancelled();
+    // Another start of the desktop for this installation: the window should come up.
+    void showRequested();
 
   private:
     void serve();

@@ -52,7 +52,7 @@ struct Entry {
 
 }  // namespace
 
-SettingsValues loadSettings(const config::IniFile& ini) {
+SettingsValues loadSettings(const config::IniFile& ini, const QString& datacenterUser) {
     SettingsValues v;
     v.codigoCliente = plain(ini, kSecConfiguracoes, "CODIGOCLIENTE");
     v.nomeCliente = plain(ini, kSecConfiguracoes, "NOMECLIENTE");
@@ -91,7 +91,9 @@ SettingsValues loadSettings(const config::IniFile& ini) {
         v.destinoPorta = kDefaultDestinoPorta;
     v.databaseCliente = deciphered(ini, kSecDestino, "DATABASECLIENTE");
     v.databaseZentro = kDatabaseZentro;
-    v.destinoUsuario = kDestinoUsuario;
+    v.destinoUsuario = deciphered(ini, kSecDestino, "USUARIO");
+    if (v.destinoUsuario.isEmpty())
+        v.destinoUsuario = datacenterUser;
     v.destinoSenha = deciphered(ini, kSecDestino, "SENHA");
     return v;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "config/DeployDefaults.h"
+
 namespace orvane::config {
 class IniFile;
 }
@@ -25,13 +27,17 @@ struct SettingsValues {
     QString statusAgendamento, periodicidade, hora, dataUltima;
 };
 
-// The fixed values of the datacenter group: shown, saved, never edited.
+// The fixed values of the datacenter group: shown, saved, never edited. The user is the
+// installation's (DATACENTER_USER of Deploy.ini); this is its default.
 inline constexpr const char* kDestinoBanco = "postgresql";
 inline constexpr const char* kDatabaseZentro = "dbzentro";
-inline constexpr const char* kDestinoUsuario = "uszentro";
+inline constexpr const char* kDestinoUsuario = config::deploy::kDefaultDatacenterUser;
 inline constexpr const char* kDefaultDestinoPorta = "5432";
 
-SettingsValues loadSettings(const config::IniFile& ini);
+// The stored values. The datacenter user is the stored one, read-only on the screen, so a save
+// writes back what was there; `datacenterUser` only fills it where none is stored yet.
+SettingsValues loadSettings(const config::IniFile& ini,
+                            const QString& datacenterUser = kDestinoUsuario);
 
 // The source system has a backup restore (IPM web and e-Pública).
 bool hasRestore(const QString& idEmpresa);

@@ -73,6 +73,23 @@ QLineEdit* secretEdit(const char* key, QWidget* parent) {
 
 const Choices kSimNao = {{"Sim", "S"}, {"Não", "N"}};
 
+// Label and field pairs, two a row, from the grid's first row.
+void addPairs(QGridLayout* grid, std::vector<std::pair<const char*, QWidget*>> pairs) {
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const int row = static_cast<int>(i / 2), column = static_cast<int>(i % 2) * 2;
+        grid->addWidget(
+            new QLabel(QString::fromUtf8(pairs[i].first), pairs[i].second->parentWidget()), row,
+            column);
+        grid->addWidget(pairs[i].second, row, column + 1);
+    }
+}
+
+// A label and a row of controls across the rest of the grid's width.
+void addWide(QGridLayout* grid, int row, const char* label, QLayout* field) {
+    grid->addWidget(new QLabel(QString::fromUtf8(label), grid->parentWidget()), row, 0);
+    grid->addLayout(field, row, 1, 1, 3);
+}
+
 // Keywords shown in bold in the console.
 class SqlHighlighter : public QSyntaxHighlighter {
   public:
@@ -185,6 +202,10 @@ QWidget* SettingsScreen::buildGeneralTab() {
                     {{"Automático de acordo com os Módulos Contratados", "A"},
                      {"Manual por seleção do Usuário", "M"}},
                     tab);
+    // Tab and Enter follow the row as it is seen: code, lookup, name, state.
+    setTabOrder(codigo_, lookup);
+    setTabOrder(lookup, nome_);
+    setTabOrder(nome_, uf_);
     auto* client = new QHBoxLayout;
     client->addWidget(codigo_);
     client->addWidget(lookup);
@@ -205,7 +226,7 @@ QWidget* SettingsScreen::buildGeneralTab() {
     general->addWidget(itens_, 4, 1, 1, 3);
 
     auto* mail = new QGroupBox(" Configurações de envio de E-mails ", tab);
-    auto* m = new QFormLayout(mail);
+    auto* m = new QGridLayout(mail);
     enviaEmail_ = choice("FL_ENVIA_EMAIL", kSimNao, mail);
     connect(enviaEmail_, &QComboBox::currentIndexChanged, this, &SettingsScreen::updateFieldStates);
     smtp_ = edit("DS_SMTP", mail);
@@ -213,16 +234,23 @@ QWidget* SettingsScreen::buildGeneralTab() {
     email_ = edit("DS_EMAIL", mail);
     emailSenha_ = secretEdit("DS_SENHA", mail);
     destinatarios_ = edit("DS_DESTINATARIOS", mail);
-    m->addRow("Envia Email:", enviaEmail_);
-    m->addRow("Servidor SMTP:", smtp_);
-    m->addRow("Porta:", smtpPorta_);
-    m->addRow("Usuário (E-mail):", email_);
-    m->addRow("Senha:", emailSenha_);
-    m->addRow("Destinatários:", destinatarios_);
+    // Two pairs a row, the addresses in the wide column: the groups sit one above the other,
+    // so every field has room for its value at the fixed window size.
+    setTabOrder(enviaEmail_, smtpPorta_);
+    setTabOrder(smtpPorta_, smtp_);
+    setTabOrder(smtp_, emailSenha_);
+    setTabOrder(emailSenha_, email_);
+    setTabOrder(email_, destinatarios_);
+    addPairs(m, {{"Envia Email:", enviaEmail_},
+                 {"Porta:", smtpPorta_},
+                 {"Servidor SMTP:", smtp_},
+                 {"Senha:", emailSenha_},
+                 {"Usuário (E-mail):", email_},
+                 {"Destinatários:", destinatarios_}});
 
     restoreGroup_ = new QGroupBox(" Restauração Automática de Backup ", tab);
     restoreGroup_->setObjectName("GrpRestauracao");
-    auto* r = new QFormLayout(restoreGroup_);
+    auto* r = new QGridLayout(restoreGroup_);
     situacao_ = choice("FL_SITUACAO", {{"Inativo", "I"}, {"Ativo", "A"}}, restoreGroup_);
     tipoArquivo_ =
         choice("FL_TIPO_ARQUIVO", {{"Backup .SQL", "SQL"}, {"Backup .DAT", "DAT"}}, restoreGroup_);
@@ -230,10 +258,12 @@ QWidget* SettingsScreen::buildGeneralTab() {
     connect(tipoArquivo_, &QComboBox::activated, this, &SettingsScreen::situationChanged);
     pgRestore_ = edit("DS_ENDERECO_PGRESTORE", restoreGroup_, true);
     pgRestoreButton_ = new QPushButton("...", restoreGroup_);
+    pgRestoreButton_->setObjectName("BtnPgRestore");
     pgRestoreButton_->setMaximumWidth(30);
     connect(pgRestoreButton_, &QPushButton::clicked, this, &SettingsScreen::choosePgRestore);
     enderecoBkp_ = edit("DS_ENDERECO", restoreGroup_, true);
     folderButton_ = new QPushButton("...", restoreGroup_);
+    folderButton_->setObjectName("BtnLocalBkp");
     folderButton_->setMaximumWidth(30);
     connect(folderButton_, &QPushButton::clicked, this, &SettingsScreen::chooseFolder);
     exibicao_ = choice("DS_EXIBICAO",
@@ -247,19 +277,27 @@ QWidget* SettingsScreen::buildGeneralTab() {
         row->addWidget(b);
         return row;
     };
-    r->addRow("Situação:", situacao_);
-    r->addRow("Tipo de Arquivo:", tipoArquivo_);
-    r->addRow("pg_restore.exe:", withButton(pgRestore_, pgRestoreButton_));
-    r->addRow("Local do Bkp:", withButton(enderecoBkp_, folderButton_));
-    r->addRow("Exibição:", exibicao_);
-    r->addRow("Aguardar Após Processo Externo:", aguarda_);
+    auto* wait = new QLabel("Aguardar Após Processo Externo:", restoreGroup_);
+    // On two lines, so the display choice beside it keeps its whole text.
+    wait->setWordWrap(true);
+    wait->setFixedWidth(wait->fontMetrics().horizontalAdvance("Processo Externo:  "));
+    addPairs(r, {{"Situação:", situacao_}, {"Tipo de Arquivo:", tipoArquivo_}});
+    addWide(r, 1, "pg_restore.exe:", withButton(pgRestore_, pgRestoreButton_));
+    addWide(r, 2, "Local do Bkp:", withButton(enderecoBkp_, folderButton_));
+    r->addWidget(new QLabel("Exibição:", restoreGroup_), 3, 0);
+    r->addWidget(exibicao_, 3, 1);
+    r->addWidget(wait, 3, 2);
+    r->addWidget(aguarda_, 3, 3);
+    for (QGridLayout* g : {m, r}) {
+        g->setVerticalSpacing(3);
+        g->setColumnStretch(1, 3);
+        g->setColumnStretch(3, 2);
+    }
 
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(mail, 1);
-    groups->addWidget(restoreGroup_, 1);
     auto* layout = new QVBoxLayout(tab);
     layout->addLayout(general);
-    layout->addLayout(groups);
+    layout->addWidget(mail);
+    layout->addWidget(restoreGroup_);
     layout->addStretch();
     return tab;
 }
@@ -465,7 +503,7 @@ void SettingsScreen::setValues(const SettingsValues& v) {
 }
 
 void SettingsScreen::fill() {
-    SettingsValues v = loadSettings(inst_.ini);
+    SettingsValues v = loadSettings(inst_.ini, datacenterUser());
     applySourceSystemRule(v, inst_.ini);
     applySituationRule(v);
     setValues(v);
@@ -643,6 +681,12 @@ void SettingsScreen::restoreDefaults() {
     destinoPorta_->setText(kDefaultDestinoPorta);
     destinoSenha_->setText(
         QString::fromStdString(inst_.deploy.get(d::kDatacenterPassword).value_or("")));
+    destinoUsuario_->setText(datacenterUser());
+}
+
+QString SettingsScreen::datacenterUser() const {
+    return QString::fromStdString(
+        inst_.deploy.get(config::deploy::kDatacenterUser).value_or(kDestinoUsuario));
 }
 
 void SettingsScreen::lookupClient() {
@@ -717,8 +761,9 @@ void SettingsScreen::runConsole() {
         grid_->setRowCount(static_cast<int>(rows.rowCount()));
         for (std::size_t r = 0; r < rows.rowCount(); ++r)
             for (std::size_t c = 0; c < rows.columns.size(); ++c)
-                grid_->setItem(static_cast<int>(r), static_cast<int>(c),
-                               new QTableWidgetItem(QString::fromStdString(std::string(rows.value(r, c)))));
+                grid_->setItem(
+                    static_cast<int>(r), static_cast<int>(c),
+                    new QTableWidgetItem(QString::fromStdString(std::string(rows.value(r, c)))));
         q.close();
     } catch (const db::DbError& e) {
         q.close();

@@ -36,6 +36,7 @@ class SettingsScreen : public QWidget {
     void save();            // "Gravar Alterações"
     void testSource();      // "Testar Conexão" of the source group
     void testDatacenter();  // "Testar Conexão" of the datacenter group
+    // The datacenter's host, port, password and user from Deploy.ini, shown, not written.
     void restoreDefaults();
     void lookupClient();
     void runConsole();  // Ctrl+E in the editor
@@ -62,6 +63,7 @@ class SettingsScreen : public QWidget {
 
   private:
     bool refuseDuringRun();
+    QString datacenterUser() const;  // DATACENTER_USER of Deploy.ini, or its default
     QWidget* buildGeneralTab();
     QWidget* buildConnectionsTab();
     QWidget* buildScheduleTab();

@@ -104,7 +104,7 @@ SyncScreen::SyncScreen(Installation& inst, QWidget* parent) : QWidget(parent), i
                                       itemPanel_);
             const QString flag = QString::fromUtf8(item.flag.data(), item.flag.size());
             box->setObjectName(flag);
-            box->setToolTip(flag);
+            box->setToolTip(box->text());
             const std::size_t index = number - 1;
             boxes_[index] = box;
             connect(box, &QCheckBox::clicked, this, [this, index](bool checked) {
@@ -169,6 +169,24 @@ SyncScreen::SyncScreen(Installation& inst, QWidget* parent) : QWidget(parent), i
     layout->addLayout(links);
     layout->addLayout(bottom);
     showSelection();
+}
+
+void SyncScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitItemCaptions();
+}
+
+void SyncScreen::fitItemCaptions() {
+    // The window's size is fixed and the fonts are the system's: the boxes' font gives way,
+    // half a point at a time, until the longest caption of every column fits.
+    QFont small = font();
+    itemPanel_->setFont(small);
+    const int room = itemPanel_->width();
+    for (qreal size = small.pointSizeF();
+         size > 6 && itemPanel_->layout()->minimumSize().width() > room; size -= 0.5) {
+        small.setPointSizeF(size - 0.5);
+        itemPanel_->setFont(small);
+    }
 }
 
 void SyncScreen::fillHeader() {

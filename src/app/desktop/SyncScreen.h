@@ -47,8 +47,12 @@ class SyncScreen : public QWidget {
   signals:
     void startRequested();
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void showSelection();
+    void fitItemCaptions();
 
     Installation& inst_;
     run::ItemSelection selection_;

@@ -59,7 +59,8 @@ void TTelTelUpdate::BtnVerificarClick() {
     timer_->stop();
     UpdateResult result = runUpdate(options_, *this);
     exitCode_ = exitCodeOf(result.outcome);
-    close();
+    // The last status ("Nenhuma atualização disponivel...", say) stays long enough to be read.
+    QTimer::singleShot(kFinalStatusMs, this, &QWidget::close);
 }
 
 void TTelTelUpdate::status(const std::string& text) {

@@ -13,7 +13,10 @@ class QStatusBar;
 namespace orvane::updater {
 
 // The updater's window: title, text, gauge and a one-panel status bar. A hidden "&Verificar"
-// button carries the work; a one-second timer presses it once, then the window closes.
+// button carries the work; a one-second timer presses it once; the window closes
+// kFinalStatusMs after the work has ended, with its last status on screen.
+inline constexpr int kFinalStatusMs = 2000;
+
 class TTelTelUpdate : public QWidget, private UpdaterUi {
     Q_OBJECT
   public:

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -18,6 +20,7 @@
 #include <fstream>
 
 #include "app/desktop/AccessDialog.h"
+#include "app/desktop/Application.h"
 #include "app/desktop/EnterMovesFocus.h"
 #include "app/desktop/Installation.h"
 #include "app/desktop/LogViewer.h"
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
     }
     outDir = argv[1];
     QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    setUpApplication(app);
     EnterMovesFocus enter;
     app.installEventFilter(&enter);
     PrintingPrompter boxes;
@@ -115,6 +118,8 @@ int main(int argc, char** argv) {
     w.startup();
     settle(1500);
     shoot("01-sincronizacao");
+    // No window manager draws a title here: the title the display holds is printed instead.
+    QProcess::execute("xprop", {"-id", QString::number(w.winId()), "_NET_WM_NAME"});
 
     // The wait window as the connection phase shows it.
     w.waitWindow()->setText("Aguarde, verificando conexões...");
@@ -151,6 +156,28 @@ int main(int argc, char** argv) {
     w.showLog();
     settle(800);
     shoot("05-log-execucao");
+
+    // The same items again without the source's table of organs: the run fails on that item.
+    fx.source->exec("alter table wun.tborgao rename to tborgao_ausente");
+    w.showSync();
+    for (std::size_t i : {0u, 6u, 7u, 8u, 9u})
+        sync->selection().setChecked(i, true);
+    sync->applyCatalogue();
+    sync->startButton()->click();
+    fx.source->exec("alter table wun.tborgao_ausente rename to tborgao");
+    w.showLog();
+    settle(800);
+    shoot("05b-log-execucao-falha");
+
+    // A real confirmation box, for its buttons: Qt's own texts must read Portuguese.
+    setPrompter(nullptr);
+    inModal(800, [&] {
+        shoot("05c-confirmacao");
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::No)->click();
+    });
+    w.requestQuit();
+    setPrompter(&boxes);
 
     inModal(800, [&] {
         shoot("06-senha-acesso");
