@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "db/DbError.h"
@@ -32,11 +33,23 @@ void PostgresPipeline::submit(const std::string& sql, const Params& params, Done
     if (!lostMessage_.empty())
         return fail(done, lostMessage_);
 
-    const PgStatement statement(sql, params, codec_);
+    std::optional<PgStatement> statement;
+    try {
+        statement.emplace(sql, params, codec_);
+    } catch (const DbError& e) {
+        // Text the connection cannot hold: refused like a statement the server refused.
+        Pending& entry = pending_.emplace_back();
+        entry.done = std::move(done);
+        entry.sent = false;
+        entry.answered = true;
+        entry.outcome.ok = false;
+        entry.outcome.error = e.what();
+        return service(false);
+    }
     Pending& entry = pending_.emplace_back();
     entry.done = std::move(done);
-    if (PQsendQueryParams(conn_, statement.text(), statement.paramCount(), nullptr,
-                          statement.paramValues(), nullptr, nullptr, 0) == 0) {
+    if (PQsendQueryParams(conn_, statement->text(), statement->paramCount(), nullptr,
+                          statement->paramValues(), nullptr, nullptr, 0) == 0) {
         if (PQstatus(conn_) == CONNECTION_BAD)
             return connectionLost();
         // Refused before anything was sent (too many parameters, for one): no result will
