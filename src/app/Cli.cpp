@@ -6,6 +6,7 @@
 
 #include "app/HeadlessSync.h"
 #include "config/CommandLine.h"
+#include "config/ConfigFolder.h"
 
 namespace orvane::app {
 namespace {
@@ -28,7 +29,7 @@ int runCommandLine(const std::vector<std::string>& args) {
         std::cerr << cmd.error << "\n\n" << usageText();
         return kExitRefused;
     }
-    const std::filesystem::path folder = cmd.configDir.value_or(programFolder());
+    const std::filesystem::path folder = absoluteConfigDir(cmd.configDir.value_or(programFolder()));
     switch (cmd.mode) {
         case CliMode::None:
             // The desktop and the headless run plug in here as they arrive.

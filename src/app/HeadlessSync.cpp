@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include "app/ConsoleUi.h"
+#include "app/TerminalColumns.h"
+#include "config/ConfigFolder.h"
 #include "config/DeployDefaults.h"
 #include "config/IniFile.h"
 #include "config/InstallationLock.h"
+#include "config/SettingsKeys.h"
 #include "config/Startup.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
@@ -17,7 +21,6 @@
 #include "run/driver/CatalogueApply.h"
 #include "run/driver/ItemCatalogue.h"
 #include "run/driver/ProManSincro.h"
-#include "run/entity/UniFunDivers.h"
 #include "run/log/LogExecucao.h"
 #include "run/log/RunSummary.h"
 #include "run/mail/EnviaRelatorio.h"
@@ -42,12 +45,14 @@ std::map<std::string, std::string> odbcDrivers(const config::DeployDefaults& dep
 }
 
 // The items this run copies, in screen order: the screen's choice ("A": the contracted
-// items, "M": the defaults), narrowed to --items when given. Empty with a message on error.
+// items, "M": the defaults), narrowed to --items when given. False with a message on a usage
+// error. In "A" mode a catalogue that could not be read leaves no items and its error line in
+// `catalogueError`: running the screen's defaults instead would copy items never contracted.
 bool chooseItems(const SyncOptions& options, db::TTelDatConexa& dm, const config::IniFile& ini,
-                 const std::string& clientCode, const ExecutionLog& log,
-                 std::vector<std::string>& chosen, std::ostream& err) {
+                 const std::string& clientCode, std::vector<std::string>& chosen,
+                 std::optional<std::string>& catalogueError, std::ostream& err) {
     ItemSelection selection;
-    applyCatalogue(ini, dm, log, clientCode, selection);
+    catalogueError = applyCatalogueError(ini, dm, clientCode, selection);
     dm.DesconectaDatacenter();
     std::set<std::string> wanted(options.items.begin(), options.items.end());
     for (const std::string& flag : wanted) {
@@ -55,6 +60,12 @@ bool chooseItems(const SyncOptions& options, db::TTelDatConexa& dm, const config
             err << "Item desconhecido: " << flag << "\n";
             return false;
         }
+    }
+    if (ini.read(kConfig, "FL_ITEM_SINCRONIZACAO") != "A")
+        catalogueError.reset();  // the defaults stand; the run reports an unreachable server
+    if (catalogueError)
+        return true;
+    for (const std::string& flag : wanted) {
         if (selection.state(flag) == BoxState::Unavailable) {
             err << "Item não contratado pelo cliente: " << flag << "\n";
             return false;
@@ -130,7 +141,7 @@ int dryRun(db::TTelDatConexa& dm, const config::IniFile& ini, int empresa,
     for (const std::string& flag : items) {
         const CatalogueItem* item = findItem(flag);
         const Unit* unit = empresa == 1 ? nullptr : entities::findUnit(std::string(item->unit));
-        out << "  " << std::left << std::setw(34) << item->caption << " ";
+        out << "  " << padRight(item->caption, 34) << " ";
         if (unit && unit->variantFor(empresa))
             out << item->unit << ", variante " << variantName(empresa) << "\n";
         else
@@ -144,45 +155,52 @@ void printSummary(const RunReport& report, std::ostream& out) {
     if (report.items.empty())
         return;
     out << "\n"
-        << std::left << std::setw(36) << "Item" << std::right << std::setw(9) << "lidos"
-        << std::setw(10) << "inseridos" << std::setw(10) << "presentes" << std::setw(8) << "falhas"
-        << std::setw(9) << "tempo"
+        << padRight("Item", 36) << std::right << std::setw(9) << "lidos" << std::setw(10)
+        << "inseridos" << std::setw(10) << "presentes" << std::setw(8) << "falhas" << std::setw(9)
+        << "tempo"
         << "\n";
     for (const ItemReport& item : report.items) {
-        out << std::left << std::setw(36) << item.caption << std::right << std::setw(9)
-            << item.stats.read << std::setw(10) << item.stats.inserted << std::setw(10)
-            << item.stats.present << std::setw(8) << item.stats.failed << std::setw(8) << std::fixed
+        out << padRight(item.caption, 36) << std::right << std::setw(9) << item.stats.read
+            << std::setw(10) << item.stats.inserted << std::setw(10) << item.stats.present
+            << std::setw(8) << item.stats.failed << std::setw(8) << std::fixed
             << std::setprecision(1) << item.seconds << "s" << (item.ok ? "" : "  FALHOU") << "\n";
     }
 }
 
-}  // namespace
-
-int runHeadlessSync(const SyncOptions& options, std::ostream& out, std::ostream& err) {
+// The run itself; runHeadlessSync turns what escapes it into a message and an exit code.
+int runSync(const SyncOptions& options, std::ostream& out, std::ostream& err) {
+    // A configuration folder that cannot be used is a setting to fix, not a run in progress.
+    if (auto problem = config::configDirProblem(options.configDir)) {
+        err << *problem << "\n";
+        return kSyncUsage;
+    }
     config::InstallationLock lock(options.configDir);
-    if (!lock.acquired()) {
+    if (lock.busy()) {
         err << "Outra sincronização desta instalação já está em andamento.\n";
         return kSyncBusy;
     }
+    if (!lock.acquired()) {
+        err << lock.error() << "\n";
+        return kSyncUsage;
+    }
     config::IniFile ini(options.configDir / config::kConfigFileName);
-    config::DeployDefaults deploy = config::DeployDefaults::load(options.configDir);
-    config::StartupValues startup = config::normaliseConfig(
-        ini, deploy, [&](const std::string& message) { err << message << "\n"; });
-
-    // Values pasted into SQL text are checked before anything connects.
-    std::string empresaText = ini.read(kConfig, "ID_EMPRESA");
-    for (auto problem : {checkSyncYear(ini.read(kConfig, "ANO_SINCRONIZACAO_CONTABIL")),
-                         checkStartMonth(ini.read(kConfig, "MES_SINCRONIZACAO_CONTABIL")),
-                         checkClientCode(ini.read(kConfig, "CODIGOCLIENTE"))}) {
-        if (problem) {
+    config::DeployDefaults deploy;
+    config::StartupValues startup;
+    std::string empresaText;
+    try {
+        deploy = config::DeployDefaults::load(options.configDir);
+        startup = config::normaliseConfig(
+            ini, deploy, [&](const std::string& message) { err << message << "\n"; });
+        // The same table as --set, before the log is emptied: values pasted into SQL text and
+        // the choice of source and items.
+        if (auto problem = config::checkRunSettings(ini)) {
             err << "Configuração inválida: " << *problem << "\n";
             return kSyncUsage;
         }
-    }
-    static const std::set<std::string> kSystems = {"1", "2", "3", "4", "5", "6", "8"};
-    if (!kSystems.count(empresaText)) {
-        err << "Configuração inválida: ID_EMPRESA '" << empresaText << "' não é um sistema de "
-            << "origem conhecido.\n";
+        empresaText = ini.read(kConfig, "ID_EMPRESA");
+    } catch (const std::exception& e) {
+        // Config.ini unreadable, or its write lock not creatable: nothing ran.
+        err << e.what() << "\n";
         return kSyncUsage;
     }
 
@@ -191,11 +209,17 @@ int runHeadlessSync(const SyncOptions& options, std::ostream& out, std::ostream&
     dm.setOdbcDrivers(odbcDrivers(deploy));
 
     std::vector<std::string> items;
-    if (!chooseItems(options, dm, ini, startup.clientCode, log, items, err))
+    std::optional<std::string> catalogueError;
+    if (!chooseItems(options, dm, ini, startup.clientCode, items, catalogueError, err))
         return kSyncUsage;
 
-    if (options.dryRun)
+    if (options.dryRun) {
+        if (catalogueError) {
+            err << *catalogueError << "\n";
+            return kSyncFailed;
+        }
         return dryRun(dm, ini, std::stoi(empresaText), items, out);
+    }
 
     ConsoleUi ui(items, log, stdout);
     RunHooks hooks;
@@ -208,6 +232,8 @@ int runHeadlessSync(const SyncOptions& options, std::ostream& out, std::ostream&
     RunDriver driver(ini, dm, log, ui, entities::findUnit, hooks);
     driver.setStartupState(startup.clientCode, startup.sourceKind);
     driver.setPipelined(options.pipelined);
+    if (catalogueError)
+        driver.setStartError(*catalogueError);
 
     std::string startedAt = localDateTimeText(std::chrono::system_clock::now());
     RunReport report = driver.Run();
@@ -235,6 +261,18 @@ int runHeadlessSync(const SyncOptions& options, std::ostream& out, std::ostream&
     }
     err << "A sincronização falhou; veja " << log.path().string() << "\n";
     return kSyncFailed;
+}
+
+}  // namespace
+
+int runHeadlessSync(const SyncOptions& options, std::ostream& out, std::ostream& err) {
+    // Whatever no step expected still ends with its cause and an exit code, never an abort.
+    try {
+        return runSync(options, out, err);
+    } catch (const std::exception& e) {
+        err << "A sincronização falhou: " << e.what() << "\n";
+        return kSyncFailed;
+    }
 }
 
 }  // namespace orvane::app

@@ -7,6 +7,7 @@
 #include "app/Cli.h"
 #include "app/desktop/Desktop.h"
 #include "config/CommandLine.h"
+#include "config/ConfigFolder.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     // QApplication. Everything else runs without a display: QCoreApplication only.
     orvane::config::CommandLine cmd = orvane::config::parseCommandLine(args);
     if (cmd.error.empty() && cmd.mode == orvane::config::CliMode::None && displayAvailable())
-        return orvane::desktop::runDesktop(cmd.configDir.value_or(executableFolder()));
+        return orvane::desktop::runDesktop(
+            orvane::config::absoluteConfigDir(cmd.configDir.value_or(executableFolder())));
     QCoreApplication app(argc, argv);
     return orvane::app::runCommandLine(args);
 }

@@ -134,6 +134,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (left < 1 || args[i + 1].empty())
                 return failed("A opção --items exige a lista de itens (flunidadegestora,...).");
             std::string list = args[++i];
+            const std::size_t before = cmd.items.size();
             std::size_t start = 0;
             while (start <= list.size()) {
                 std::size_t comma = list.find(',', start);
@@ -145,6 +146,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                     break;
                 start = comma + 1;
             }
+            // A list built from empty variables must not widen the run to every item.
+            if (cmd.items.size() == before)
+                return failed("A opção --items não indica nenhum item: " + list);
         } else if (a == "--dry-run") {
             cmd.dryRun = true;
         } else if (a == "--one-by-one") {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "config/IniFile.h"
 #include "config/Win1252.h"
 
 namespace orvane::config {
@@ -237,6 +238,16 @@ std::optional<std::string> validateSetting(const SettingKey& key, const std::str
     if (key.validate)
         if (auto refused = key.validate(value))
             return where + ": " + *refused;
+    return std::nullopt;
+}
+
+std::optional<std::string> checkRunSettings(const IniFile& config) {
+    for (const char* key : {"CODIGOCLIENTE", "ANO_SINCRONIZACAO_CONTABIL",
+                            "MES_SINCRONIZACAO_CONTABIL", "ID_EMPRESA", "FL_ITEM_SINCRONIZACAO"}) {
+        const SettingKey* entry = findSettingKey(kSecConfiguracoes, key);
+        if (auto refused = validateSetting(*entry, config.read(kSecConfiguracoes, key)))
+            return refused;
+    }
     return std::nullopt;
 }
 

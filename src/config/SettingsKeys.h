@@ -9,6 +9,8 @@
 
 namespace orvane::config {
 
+class IniFile;
+
 // Section names, spelled exactly (two hold a blank).
 inline constexpr const char* kSecConfiguracoes = "CONFIGURACOES";
 inline constexpr const char* kSecRestauracao = "RESTAURACAO BKP";
@@ -42,5 +44,10 @@ bool isKnownSection(const std::string& section);
 
 // The key's own validator plus the rules every value follows (one line, Windows-1252).
 std::optional<std::string> validateSetting(const SettingKey& key, const std::string& value);
+
+// The keys a run reads from CONFIGURACOES (client code, year, month, source system, how items
+// are chosen), checked by the same table as --set before a run touches anything: the first
+// refusal, or std::nullopt.
+std::optional<std::string> checkRunSettings(const IniFile& config);
 
 }  // namespace orvane::config

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace orvane::config {
 namespace {
@@ -101,6 +102,28 @@ std::optional<std::string> utf8ToCp1252(std::string_view utf8) {
 
 std::string utf8ToCp1252Lossy(std::string_view utf8) {
     return *convert(utf8, true);
+}
+
+std::string cp1252Spelled(std::string_view utf8) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        char32_t cp = 0;
+        char spelled[16];
+        if (!decodeUtf8(utf8, pos, cp)) {
+            std::snprintf(spelled, sizeof spelled, "<0x%02X>",
+                          static_cast<unsigned>(static_cast<std::uint8_t>(utf8[pos])));
+            out += spelled;
+            ++pos;
+        } else if (toCp1252(cp) < 0) {
+            std::snprintf(spelled, sizeof spelled, "<U+%04X>", static_cast<unsigned>(cp));
+            out += spelled;
+        } else {
+            out.append(utf8.substr(start, pos - start));
+        }
+    }
+    return out;
 }
 
 }  // namespace orvane::config

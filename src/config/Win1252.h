@@ -20,4 +20,8 @@ std::optional<std::string> utf8ToCp1252(std::string_view utf8);
 // written whatever it holds (log lines, parameters of a Windows-1252 connection).
 std::string utf8ToCp1252Lossy(std::string_view utf8);
 
+// The text with each character outside Windows-1252 spelled "<U+1F600>" (a byte that is not
+// UTF-8 as "<0xFF>"), so a message written in Windows-1252 still tells the original value.
+std::string cp1252Spelled(std::string_view utf8);
+
 }  // namespace orvane::config

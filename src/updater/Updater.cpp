@@ -1,16 +1,16 @@
 #include "updater/Updater.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <optional>
 #include <stdexcept>
 
+#include "config/ConfigFolder.h"
 #include "config/DeployDefaults.h"
 #include "config/IniFile.h"
+#include "config/InstallationLock.h"
 #include "config/QuitProtocol.h"
 #include "config/SettingsKeys.h"
 #include "db/DbError.h"
@@ -42,26 +42,6 @@ std::string today() {
     std::strftime(buffer, sizeof buffer, "%d/%m/%Y", &tm);
     return buffer;
 }
-
-// Only one updater per installation: a second one would race the first over the same files.
-class UpdaterLock {
-  public:
-    explicit UpdaterLock(const std::filesystem::path& dir) {
-        fd_ = ::open((dir / kUpdaterLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~UpdaterLock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool acquired() const { return fd_ >= 0; }
-
-  private:
-    int fd_ = -1;
-};
 
 struct StepFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -149,6 +129,8 @@ UpdateResult runUpdate(const UpdaterOptions& o, UpdaterUi& ui) {
 
     // 1. Settings.
     ui.status(kStatusLoading);
+    if (auto problem = config::configDirProblem(o.configDir))
+        return fail(Outcome::SettingsError, *problem);
     config::IniFile ini(o.configDir / config::kConfigFileName);
     config::DeployDefaults deploy;
     std::optional<std::string> oldVersao, oldDate;
@@ -160,9 +142,12 @@ UpdateResult runUpdate(const UpdaterOptions& o, UpdaterUi& ui) {
         return fail(Outcome::SettingsError, e.what());
     }
     result.installed = installedVersion(oldVersao.value_or(""));
-    UpdaterLock updaterLock(o.configDir);
-    if (!updaterLock.acquired())
+    // Only one updater per installation: a second one would race the first over the same files.
+    config::InstallationLock updaterLock(o.configDir, kUpdaterLockName);
+    if (updaterLock.busy())
         return fail(Outcome::Failed, "outra atualização desta instalação já está em andamento");
+    if (!updaterLock.acquired())
+        return fail(Outcome::SettingsError, updaterLock.error());
 
     // 2, 3. Central database.
     ui.status(kStatusConnecting);

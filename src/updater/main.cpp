@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/ConfigFolder.h"
 #include "updater/Updater.h"
 #include "updater/window/RunWindow.h"
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         if (args[i] == "--check") {
             check = true;
         } else if (args[i] == "--config-dir" && i + 1 < args.size()) {
-            options.configDir = std::filesystem::absolute(args[++i]);
+            options.configDir = orvane::config::absoluteConfigDir(args[++i]);
             options.programArgs = {"--config-dir", options.configDir.string()};
         } else if (args[i] == "--help") {
             std::cout << kUsage;

@@ -414,4 +414,34 @@ TEST_F(UpdaterCommandLine, ExitCodesSayUpdatedFailedOrSettingsError) {
     EXPECT_NE(output.find(kStatusUpToDate), std::string::npos) << output;
 }
 
+// A configuration folder the updater cannot use is a settings error naming its cause, never
+// "another update is running". The cases hold for root too.
+TEST(UpdaterFolders, AFolderItCannotUseIsASettingsErrorNotAnotherUpdate) {
+    const fs::path base =
+        fs::temp_directory_path() / ("orvane-upd-folders-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    fs::create_directories(base / "lock-is-a-folder" / "OrvaneUpdate.lock");
+    std::ofstream(base / "a-file") << "x";
+    struct Case {
+        fs::path folder;
+        std::string says;
+    };
+    for (const Case& c :
+         {Case{base / "missing", "não existe"}, Case{base / "a-file", "não é uma pasta"},
+          Case{base / "lock-is-a-folder", "OrvaneUpdate.lock: "}}) {
+        const fs::path out = base / "check.out";
+        int rc =
+            std::system(("env -u DISPLAY -u WAYLAND_DISPLAY " + shellQuote(ORVANE_UPDATE_BINARY) +
+                         " --check --config-dir " + shellQuote(c.folder.string()) + " > " +
+                         shellQuote(out.string()) + " 2>&1")
+                            .c_str());
+        const std::string output = readAll(out);
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2) << c.folder << ": " << output;
+        EXPECT_NE(output.find(c.folder.string()), std::string::npos) << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        EXPECT_EQ(output.find("outra atualização"), std::string::npos) << output;
+    }
+    fs::remove_all(base);
+}
+
 }  // namespace

@@ -73,11 +73,12 @@ std::string runPsql(const std::string& database, const std::vector<std::string>&
     return stdoutText;
 }
 
-PgDatabase::PgDatabase(const std::string& prefix, const std::vector<std::string>& files) {
+PgDatabase::PgDatabase(const std::string& prefix, const std::vector<std::string>& files,
+                       const std::string& encoding) {
     static std::atomic<int> counter{0};
     name_ = prefix + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     runPsql("postgres", {"-c", "DROP DATABASE IF EXISTS " + name_});
-    runPsql("postgres", {"-c", "CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8'"});
+    runPsql("postgres", {"-c", "CREATE DATABASE " + name_ + " TEMPLATE template0 " + encoding});
     for (const std::string& file : files)
         runPsql(name_, {"-f", std::string(ORVANE_SOURCE_DIR) + "/" + file});
 }

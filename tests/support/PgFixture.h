@@ -9,8 +9,10 @@ namespace orvane::test {
 // reference schemas and fixtures use psql's \ir and \set), dropped when the object dies.
 class PgDatabase {
   public:
-    // `files` are paths relative to the source tree (e.g. "schema/central.sql").
-    PgDatabase(const std::string& prefix, const std::vector<std::string>& files);
+    // `files` are paths relative to the source tree (e.g. "schema/central.sql"); `encoding`
+    // ends CREATE DATABASE (a SQL_ASCII client database needs the C locale with it).
+    PgDatabase(const std::string& prefix, const std::vector<std::string>& files,
+               const std::string& encoding = "ENCODING 'UTF8'");
     ~PgDatabase();
     PgDatabase(const PgDatabase&) = delete;
     PgDatabase& operator=(const PgDatabase&) = delete;

@@ -1,6 +1,9 @@
 #include "db/postgres/PgTextCodec.h"
 
+#include <optional>
+
 #include "config/Win1252.h"
+#include "db/DbError.h"
 
 namespace orvane::db::postgres {
 
@@ -45,7 +48,15 @@ std::string_view trimmed(std::string_view text) {
 }  // namespace
 
 std::string PgTextCodec::toServer(std::string_view utf8) const {
-    return windows1252_ ? config::utf8ToCp1252Lossy(utf8) : std::string(utf8);
+    if (!windows1252_)
+        return std::string(utf8);
+    if (std::optional<std::string> bytes = config::utf8ToCp1252(utf8))
+        return *bytes;
+    throw DbError(ErrorKind::Statement,
+                  "O banco de dados usa a codificação SQL_ASCII (Windows-1252), que não guarda "
+                  "o texto '" +
+                      config::cp1252Spelled(utf8) +
+                      "': há nele caracteres fora do padrão Windows-1252.");
 }
 
 std::string PgTextCodec::fromServer(std::string_view bytes) const {

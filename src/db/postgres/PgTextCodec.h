@@ -13,7 +13,9 @@ class PgTextCodec {
 
     bool windows1252() const { return windows1252_; }
 
-    // Statement text and parameters on their way to the server.
+    // Statement text and parameters on their way to the server. Text a Windows-1252 connection
+    // cannot hold is refused with a DbError naming it, never stored with '?' in its place:
+    // what the citizens read must not change silently.
     std::string toServer(std::string_view utf8) const;
     // Values and column names read back.
     std::string fromServer(std::string_view bytes) const;

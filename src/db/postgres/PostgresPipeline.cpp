@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "db/DbError.h"
@@ -16,6 +17,8 @@ namespace {
 const char* const kAbortedMessage =
     "Instrução não executada: o servidor abortou a sequência de instruções.";
 const char* const kLostFallbackMessage = "A conexão com o servidor PostgreSQL foi perdida.";
+// Fails on the server without touching anything: the stand-in for a statement we refused.
+const char* const kRefusedStandIn = "SELECT 1/0";
 
 }  // namespace
 
@@ -23,23 +26,35 @@ PostgresPipeline::PostgresPipeline(PGconn* conn, const PgTextCodec& codec)
     : conn_(conn), codec_(codec) {}
 
 void PostgresPipeline::submit(const std::string& sql, const Params& params, Done done) {
-    const PgStatement statement(sql, params, codec_);
+    std::optional<PgStatement> statement;
+    std::string refused;
+    try {
+        statement.emplace(sql, params, codec_);
+    } catch (const DbError& e) {
+        refused = e.what();
+    }
     queue(
         [&] {
-            return PQsendQueryParams(conn_, statement.text(), statement.paramCount(), nullptr,
-                                     statement.paramValues(), nullptr, nullptr, 0);
+            return PQsendQueryParams(conn_, statement->text(), statement->paramCount(), nullptr,
+                                     statement->paramValues(), nullptr, nullptr, 0);
         },
-        std::move(done));
+        std::move(done), statement ? nullptr : &refused);
 }
 
 void PostgresPipeline::submitPrepared(const std::string& name, const Params& params, Done done) {
-    const PgStatement statement({}, params, codec_);
+    std::optional<PgStatement> statement;
+    std::string refused;
+    try {
+        statement.emplace(std::string(), params, codec_);
+    } catch (const DbError& e) {
+        refused = e.what();
+    }
     queue(
         [&] {
-            return PQsendQueryPrepared(conn_, name.c_str(), statement.paramCount(),
-                                       statement.paramValues(), nullptr, nullptr, 0);
+            return PQsendQueryPrepared(conn_, name.c_str(), statement->paramCount(),
+                                       statement->paramValues(), nullptr, nullptr, 0);
         },
-        std::move(done));
+        std::move(done), statement ? nullptr : &refused);
 }
 
 void PostgresPipeline::prepare(const std::string& name, const std::string& sql) {
@@ -58,7 +73,8 @@ void PostgresPipeline::prepare(const std::string& name, const std::string& sql) 
         state != nullptr ? state : "");
 }
 
-void PostgresPipeline::queue(const std::function<int()>& send, Done done) {
+void PostgresPipeline::queue(const std::function<int()>& send, Done done,
+                             const std::string* refused) {
     if (!lostMessage_.empty())
         return fail(done, lostMessage_);
     if (!active_)
@@ -70,6 +86,17 @@ void PostgresPipeline::queue(const std::function<int()>& send, Done done) {
 
     Pending& entry = pending_.emplace_back();
     entry.done = std::move(done);
+    if (refused != nullptr) {
+        // Text the connection cannot hold: refused like a statement the server refused. A
+        // statement that fails on the server goes in its place, so that inside a transaction
+        // it aborts what follows exactly as a refused row would.
+        entry.refusal = *refused;
+        if (PQsendQueryParams(conn_, kRefusedStandIn, 0, nullptr, nullptr, nullptr, nullptr, 0) ==
+                0 ||
+            PQpipelineSync(conn_) == 0)
+            return connectionLost();
+        return service(false);
+    }
     if (send() == 0) {
         if (PQstatus(conn_) == CONNECTION_BAD)
             return connectionLost();
@@ -179,6 +206,10 @@ void PostgresPipeline::handle(PGresult* result) {
             return;
         default: {
             outcome.ok = false;
+            if (!front.refusal.empty()) {
+                outcome.error = front.refusal;
+                return;
+            }
             outcome.error = serverMessage(PQresultErrorMessage(result));
             const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
             if (state != nullptr)

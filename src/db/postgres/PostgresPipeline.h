@@ -40,10 +40,12 @@ class PostgresPipeline final : public Pipeline {
         StatementOutcome outcome;
         bool answered = false;  // a result (or an error) was read for it
         bool sent = true;       // false: libpq refused it, so no result will come
+        std::string refusal;    // refused before sending: the error its stand-in reports
     };
 
-    // Queues one statement that `send` hands to libpq (returning libpq's 0/1).
-    void queue(const std::function<int()>& send, Done done);
+    // Queues one statement that `send` hands to libpq (returning libpq's 0/1); with `refused`,
+    // a statement that could not be built completes in its place with that error instead.
+    void queue(const std::function<int()>& send, Done done, const std::string* refused);
     void enter();
     void leave();
     // Flushes, reads what has arrived and runs the callbacks it completes; with `wait`, blocks

@@ -13,14 +13,22 @@ namespace orvane::run {
 
 bool applyCatalogue(const config::IniFile& ini, db::TTelDatConexa& dm, const ExecutionLog& log,
                     const std::string& clientCode, ItemSelection& selection) {
+    std::optional<std::string> error = applyCatalogueError(ini, dm, clientCode, selection);
+    if (error)
+        log.GravaLog(*error);
+    return !error;
+}
+
+std::optional<std::string> applyCatalogueError(const config::IniFile& ini, db::TTelDatConexa& dm,
+                                               const std::string& clientCode,
+                                               ItemSelection& selection) {
     try {
         dm.conectaZentro(ini);
     } catch (const db::DbError& e) {
-        log.GravaLog("Erro ao efetuar a conexão com o Database Zentro. " + std::string(e.what()));
-        return false;
+        return "Erro ao efetuar a conexão com o Database Zentro. " + std::string(e.what());
     }
     if (ini.read("CONFIGURACOES", "FL_ITEM_SINCRONIZACAO") != "A")
-        return true;
+        return std::nullopt;
     db::Query& q = dm.ZQryZentro01;
     std::vector<std::string> identifiers;
     try {
@@ -33,15 +41,13 @@ bool applyCatalogue(const config::IniFile& ini, db::TTelDatConexa& dm, const Exe
             identifiers.push_back(q.fieldByName("nmidentificador"));
         q.close();
     } catch (const std::invalid_argument& e) {
-        log.GravaLog("Erro ao consultar os itens contratados. " + std::string(e.what()));
-        return false;
+        return "Erro ao consultar os itens contratados. " + std::string(e.what());
     } catch (const db::DbError& e) {
         q.close();
-        log.GravaLog("Erro ao consultar os itens contratados. " + std::string(e.what()));
-        return false;
+        return "Erro ao consultar os itens contratados. " + std::string(e.what());
     }
     selection.applyCatalogue(identifiers);
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace orvane::run

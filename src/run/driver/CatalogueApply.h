@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace orvane::config {
@@ -21,5 +22,11 @@ class ItemSelection;
 // when the central database could not be reached or read.
 bool applyCatalogue(const config::IniFile& ini, db::TTelDatConexa& dm, const ExecutionLog& log,
                     const std::string& clientCode, ItemSelection& selection);
+
+// The same, handing the error line back instead of writing it, for a caller that writes it
+// where it belongs (a run writes it after emptying the log); std::nullopt when applied.
+std::optional<std::string> applyCatalogueError(const config::IniFile& ini, db::TTelDatConexa& dm,
+                                               const std::string& clientCode,
+                                               ItemSelection& selection);
 
 }  // namespace orvane::run

@@ -151,10 +151,15 @@ RunReport RunDriver::Run() {
     log_.GravaLog(kLogSeparator);
     log_.GravaLog("Início do Processo de Sincronização");
 
+    const bool startable = startError_.empty();
+    if (!startable) {
+        ++errors_;
+        log_.GravaLog(startError_);
+    }
     std::string problem;
     RunSettings settings = readSettings(problem);
-    const bool settingsValid = problem.empty();
-    if (!settingsValid) {
+    const bool settingsValid = problem.empty() && startable;
+    if (!problem.empty()) {
         ++errors_;
         log_.GravaLog(problem);
     }
@@ -246,7 +251,7 @@ RunReport RunDriver::Run() {
                 monitorId_.clear();
             }
         }
-    } else {
+    } else if (startable) {
         ++errors_;
         ui_.warning("Nenhum item selecionado para sincronização!");
     }
@@ -289,9 +294,9 @@ RunReport RunDriver::Run() {
         ui_.warning(
             "Não foi possível efetuar a sincronização dos dados, verifique o Log de Execução "
             "para maior detalhes.");
-        report.outcome = report.newerVersion ? RunResult::NewerVersion
-                         : nothingChecked    ? RunResult::NothingToDo
-                                             : RunResult::Failed;
+        report.outcome = report.newerVersion           ? RunResult::NewerVersion
+                         : nothingChecked && startable ? RunResult::NothingToDo
+                                                       : RunResult::Failed;
     }
 
     // 15.

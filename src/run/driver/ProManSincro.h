@@ -74,6 +74,9 @@ class RunDriver {
     }
     // Row statements pipelined (the default) or one by one.
     void setPipelined(bool on) { pipelined_ = on; }
+    // An error line found before the run (the contracted items could not be read) that fails
+    // it before anything connects; written to the run's log after the log is emptied.
+    void setStartError(std::string line) { startError_ = std::move(line); }
 
     RunReport Run();
 
@@ -97,6 +100,7 @@ class RunDriver {
     std::string clientCode_;
     std::string sourceKind_;
     bool pipelined_ = true;
+    std::string startError_;
     int errors_ = 0;
     std::string monitorId_;
 };
