@@ -6,7 +6,7 @@
 //
 // Every case runs in a child process of its own, so its peak memory is its own.
 //   sync_bench [--rows N] [--one-by-one-rows N] [--proxy-rows N] [--big-rows N]
-//                                                   all cases, then the table
+//              [--cases a,b]                        all cases (or those named), then the table
 //   sync_bench --case NAME --rows N                 one case (used internally)
 // Server: ORVANE_BENCH_PG_HOST/PORT/USER/PASSWORD; proxy: ORVANE_BENCH_PROXY_PORT.
 #include <libpq-fe.h>
@@ -383,15 +383,19 @@ Measured spawn(const std::string& self, const Case& c, long rows) {
     return m;
 }
 
-int runAll(const std::string& self, const std::map<std::string, long>& sizes) {
+int runAll(const std::string& self, const std::map<std::string, long>& sizes,
+           const std::string& only) {
     std::map<std::string, Measured> results;
     for (const Case& c : cases())
-        results[c.name] = spawn(self, c, sizes.at(c.rowsKey));
+        if (only.empty() || ("," + only + ",").find("," + c.name + ",") != std::string::npos)
+            results[c.name] = spawn(self, c, sizes.at(c.rowsKey));
 
     const std::string delay = env("ORVANE_BENCH_DELAY_MS", "10");
     std::printf("\n%-20s %-28s %-16s %8s %8s %9s %9s %8s\n", "case", "path", "link", "rows",
                 "seconds", "rows/s", "peak MiB", "cpu s");
     for (const Case& c : cases()) {
+        if (!results.count(c.name))
+            continue;
         const Measured& m = results[c.name];
         const std::string link =
             c.proxied ? "proxy " + delay + "+" + delay + " ms" : std::string("loopback");
@@ -403,6 +407,8 @@ int runAll(const std::string& self, const std::map<std::string, long>& sizes) {
         return results[b].rate() > 0 ? results[a].rate() / results[b].rate() : 0.0;
     };
     auto target = [](double value, double bound, bool atLeast) {
+        if (value == 0)
+            return "not run";
         return (atLeast ? value >= bound : value <= bound) ? "met" : "NOT MET";
     };
     const double loop = ratio("new", "one-by-one");
@@ -443,11 +449,13 @@ int main(int argc, char** argv) {
                                           {"one-by-one-rows", 100000},
                                           {"proxy-rows", 2000},
                                           {"big-rows", 1000000}};
-        std::string one;
+        std::string one, only;
         for (int i = 1; i + 1 < argc; i += 2) {
             const std::string key = argv[i];
             if (key == "--case")
                 one = argv[i + 1];
+            else if (key == "--cases")
+                only = argv[i + 1];
             else if (key.rfind("--", 0) == 0 && sizes.count(key.substr(2)))
                 sizes[key.substr(2)] = std::stol(argv[i + 1]);
             else
@@ -455,7 +463,7 @@ int main(int argc, char** argv) {
         }
         if (!one.empty())
             return runCase(one, sizes.at("rows"));
-        return runAll(std::filesystem::canonical("/proc/self/exe").string(), sizes);
+        return runAll(std::filesystem::canonical("/proc/self/exe").string(), sizes, only);
     } catch (const std::exception& e) {
         std::cerr << "sync_bench: " << e.what() << "\n";
         return 1;
