@@ -16,9 +16,11 @@
 #include "app/desktop/Installation.h"
 #include "app/desktop/MainWindow.h"
 #include "app/desktop/QuitListener.h"
+#include "app/desktop/RunSession.h"
 #include "app/desktop/SyncScreen.h"
 #include "run/log/RunSummary.h"
 #include "support/RecordingPrompter.h"
+#include "support/RecordingUi.h"
 #include "support/SyncFixture.h"
 
 using namespace orvane;
@@ -165,4 +167,21 @@ TEST(SyncRun, TheScheduleStartsAnUnattendedRunAndWritesTheDay) {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(finished.count(), 1) << "the same day must not run twice";
+}
+
+TEST(SyncRun, ALockFileThatCannotBeOpenedIsToldWithItsCauseNotAsAnotherRun) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("orvane-desk-lock-" + std::to_string(QCoreApplication::applicationPid()));
+    std::filesystem::create_directories(dir / orvane::config::kInstallationLockName);
+    {
+        Installation inst(dir);
+        orvane::test::RecordingUi ui;
+        orvane::desktop::runSync(inst, ui);
+        ASSERT_EQ(ui.warnings.size(), 1u);
+        EXPECT_EQ(ui.warnings[0].find("Outra sincronização"), std::string::npos)
+            << "nobody else runs: " << ui.warnings[0];
+        EXPECT_NE(ui.warnings[0].find("Orvane.lock"), std::string::npos)
+            << "the message names the file: " << ui.warnings[0];
+    }
+    std::filesystem::remove_all(dir);
 }

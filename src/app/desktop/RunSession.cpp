@@ -17,8 +17,12 @@ namespace orvane::desktop {
 void runSync(Installation& inst, run::RunUi& ui) {
     config::InstallationLock lock(inst.configDir);
     if (!lock.acquired()) {
+        // Busy only when another process holds the lock; a lock file that cannot be opened
+        // is the folder's problem, told with its cause.
         const std::string text =
-            "Outra sincronização desta instalação está em andamento. Aguarde o seu término.";
+            lock.busy()
+                ? "Outra sincronização desta instalação está em andamento. Aguarde o seu término."
+                : lock.error();
         inst.log.GravaLog(text);
         ui.warning(text);
         return;
