@@ -1,9 +1,7 @@
 // OrvaneV2 as a process: configuration folders it cannot use, a folder given relative to the
 // working directory, an --items that names nothing, and the terminal's summary table.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +14,7 @@
 
 #include "app/TerminalColumns.h"
 #include "config/QuitProtocol.h"
+#include "support/ProgramRun.h"
 #include "support/SyncFixture.h"
 
 namespace fs = std::filesystem;
@@ -23,10 +22,7 @@ using orvane::test::SyncFixture;
 
 namespace {
 
-struct Result {
-    int code = -1;  // -1 when the program died of a signal
-    std::string out, err;
-};
+using Result = orvane::test::ProgramResult;
 
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,41 +44,16 @@ struct Scratch {
     }
 };
 
-// Starts the built OrvaneV2 in `cwd`; its output goes to files beside `outputs`. With
-// `desktop` it gets a display (the offscreen platform), otherwise none.
+// Starts the built OrvaneV2 in `cwd`; its output goes to files in `outputs`. With `desktop` it
+// gets a display (the offscreen platform), otherwise none.
 pid_t start(std::vector<std::string> args, const fs::path& cwd, const fs::path& outputs,
             bool desktop = false) {
     args.insert(args.begin(), ORVANE_V2_BINARY);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int out = ::open((outputs / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open((outputs / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        if (::chdir(cwd.c_str()) != 0)
-            ::_exit(126);
-        ::unsetenv("WAYLAND_DISPLAY");
-        if (desktop) {
-            ::setenv("DISPLAY", ":99", 1);
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        } else {
-            ::unsetenv("DISPLAY");
-        }
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
+    return orvane::test::startProgram(args, outputs, {cwd, "", desktop});
 }
 
 Result finish(pid_t pid, const fs::path& outputs) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outputs / "stdout"),
-            slurp(outputs / "stderr")};
+    return orvane::test::finishProgram(pid, outputs);
 }
 
 Result run(const std::vector<std::string>& args, const fs::path& cwd = fs::current_path()) {

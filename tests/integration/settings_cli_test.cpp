@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "config/Cipher.h"
+#include "support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -40,32 +39,9 @@ class SettingsCliTest : public ::testing::Test {
     // Runs the built OrvaneV2 on the test's own config folder with `input` on standard input.
     Outcome run(std::vector<std::string> args, const std::string& input = "") {
         args.insert(args.begin(), {ORVANE_V2_BINARY, "--config-dir", configDir_.string()});
-        const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
-        std::ofstream(in, std::ios::binary) << input;
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int fdIn = ::open(in.c_str(), O_RDONLY);
-            int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(fdIn, 0);
-            ::dup2(fdOut, 1);
-            ::dup2(fdErr, 2);
-            ::unsetenv("DISPLAY");  // the command-line modes must not need a display
-            ::unsetenv("WAYLAND_DISPLAY");
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        Outcome o;
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        o.out = slurp(out);
-        o.err = slurp(err);
-        return o;
+        const pid_t pid = orvane::test::startProgram(args, dir_, {{}, input, false});
+        const orvane::test::ProgramResult r = orvane::test::finishProgram(pid, dir_);
+        return {r.code, r.out, r.err};
     }
     std::string configBytes() const { return slurp(configDir_ / "Config.ini"); }
 

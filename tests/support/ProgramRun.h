@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace orvane::test {
+
+// A built program run as a child process, its output captured in files.
+struct ProgramResult {
+    int code = -1;  // -1 when the program died of a signal
+    std::string out, err;
+};
+
+struct ProgramOptions {
+    std::filesystem::path cwd;  // empty: the test's own working directory
+    std::string input;          // its standard input
+    bool display = false;       // the offscreen platform on display :99; otherwise no display
+};
+
+// Starts `argv` (argv[0] the program's path); standard output and error go to files in
+// `outputs`, which must exist and outlive the process.
+pid_t startProgram(std::vector<std::string> argv, const std::filesystem::path& outputs,
+                   const ProgramOptions& options = {});
+// Waits for a started program and reads what it wrote.
+ProgramResult finishProgram(pid_t pid, const std::filesystem::path& outputs);
+
+}  // namespace orvane::test
