@@ -141,9 +141,14 @@ TEST(OrvaneV2Program, AnItemsListThatNamesNoItemIsAUsageError) {
 // in its folder, where the updater looks for it, and neither takes the other for itself.
 TEST(OrvaneV2Program, ARelativeConfigurationFolderKeepsTheQuitSocketInIt) {
     Scratch a, b, outA, outB;
+    // Up once its socket answers: the file exists a moment before the program listens on it.
     const auto socketIn = [](const fs::path& folder) {
-        return waitFor([&] { return fs::exists(folder / "Orvane.sock"); },
-                       std::chrono::seconds(30));
+        return waitFor(
+            [&] {
+                return fs::exists(folder / "Orvane.sock") &&
+                       orvane::config::sendQuitProtocolRequest(folder, "ping").answered;
+            },
+            std::chrono::seconds(30));
     };
     pid_t pidA = start({"--config-dir", "."}, a.dir, outA.dir, true);
     const bool upA = socketIn(a.dir);

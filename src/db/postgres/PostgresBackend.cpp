@@ -167,11 +167,15 @@ long long PostgresBackend::execute(const std::string& sql, const Params& params)
     return rowsAffected(run(sql, params).get());
 }
 
-PGconn* PostgresBackend::startQuery(const std::string& sql, const Params& params) {
+PGconn* PostgresBackend::ready() {
     pipeline_.drain();
-    PGconn* conn = conn_.get();
-    if (PQstatus(conn) == CONNECTION_BAD)
+    if (PQstatus(conn_.get()) == CONNECTION_BAD)
         throwConnectionError();
+    return conn_.get();
+}
+
+PGconn* PostgresBackend::startQuery(const std::string& sql, const Params& params) {
+    PGconn* conn = ready();
     int sent = 0;
     if (params.empty()) {
         sent = PQsendQuery(conn, codec_.toServer(sql).c_str());
@@ -186,10 +190,7 @@ PGconn* PostgresBackend::startQuery(const std::string& sql, const Params& params
 }
 
 PgResultPtr PostgresBackend::run(const std::string& sql, const Params& params) {
-    pipeline_.drain();
-    PGconn* conn = conn_.get();
-    if (PQstatus(conn) == CONNECTION_BAD)
-        throwConnectionError();
+    PGconn* conn = ready();
 
     PgResultPtr result;
     if (params.empty()) {

@@ -40,6 +40,8 @@ class PostgresBackend final : public Backend {
 
     // Sends a statement without waiting for its result.
     PGconn* startQuery(const std::string& sql, const Params& params);
+    // Drains the pipeline and checks the connection before a statement of its own.
+    PGconn* ready();
     PgResultPtr run(const std::string& sql, const Params& params);
     // Sets the columns of `rows` from a result's description; returns the columns' types.
     std::vector<unsigned> describe(const PGresult* result, ResultSet& rows) const;

@@ -331,18 +331,10 @@ bool writePipelined(const db::ResultSet& rows, const RowWriter& w, RunContext& c
         WindowedWrite(rows, w, client, name, tally).run();
     } else if (w.stopAtFirstFailure) {
         // The rows before the first failure stay; no row after it may be committed, so the
-        // pass is one transaction of its own.
-        client.execute("BEGIN", {});
-        try {
-            WindowedWrite(rows, w, client, name, tally).run();
-        } catch (...) {
-            try {
-                client.execute("ROLLBACK", {});
-            } catch (const db::DbError&) {
-            }
-            throw;
-        }
-        client.execute("COMMIT", {});
+        // pass is one transaction of its own, committed with what went in before the failure.
+        ClientSession pass(client, true);
+        WindowedWrite(rows, w, client, name, tally).run();
+        pass.finish(true);
     } else {
         writeEachCommitted(rows, *client.pipeline(), name, tally);
     }
