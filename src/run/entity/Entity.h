@@ -59,6 +59,10 @@ using SqlText = std::function<std::string(const RunSettings&)>;
 struct Clearing {
     std::string prefix;  // "Erro ao limpar ... "
     std::vector<SqlText> statements;
+
+    // After a failed clearing the rows are still read and written (the item fails all the
+    // same); otherwise the item ends there.
+    bool loadAfterFailure = false;
 };
 
 // Source rows already in the client database are left out of the source query.
@@ -96,6 +100,25 @@ struct Variant {
     std::function<bool(RunContext&)> after;
     // The first failed row ends the item: no later row is committed.
     bool stopAtFirstFailure = false;
+
+    // ---- Items of several steps (accounting and treasury) ----
+    // Closing steps that run only when the clearing and every row went in (after `after`); a
+    // failure throws and reaches the driver.
+    std::function<void(RunContext&)> afterCleanLoad;
+    // Reshapes the source rows before they are written, e.g. sums them per destination key and
+    // drops the periods the clearing kept (run/entity/RowSums.h). Empty: the rows as read.
+    std::function<db::ResultSet(const db::ResultSet&, const RunSettings&)> reshape;
+    // Runs after the source query and before the first row: reads what the row parameters look
+    // up (run/entity/CodeIds.h) and logs its own lines.
+    std::function<void(const db::ResultSet&, RunContext&)> beforeRows;
+    // A variant the source system does not support: logs this line and succeeds, touching
+    // nothing (a database switch still happens).
+    std::string logOnly;
+    // Later stages of the item, each with its own caption, clearing, query, rows and closing
+    // steps, run in order in the item's client session.
+    std::vector<Variant> stages;
+    // For a stage: it runs even when an earlier step failed (otherwise only after a clean one).
+    bool runsAfterFailure = false;
 };
 
 // An entity synchronizer unit (UniUniGestor, ...): its variants in the order 2, 3, 4, 5, 6, 8.

@@ -20,8 +20,21 @@ void clearCaptions(RunContext& ctx) {
     ctx.ui.setItemCaption("");
 }
 
+void onSlot(db::Query& slot, const std::string& sql) {
+    slot.close();
+    slot.setSql(sql);
+    slot.setParams({});
+    slot.execSql();
+}
+
+// Inside the item's transaction a failed statement would abort everything after it, so the
+// clearing of an item that loads after a failed clearing runs behind a savepoint.
 bool clearPeriod(const Variant& v, RunContext& ctx) {
     db::Query& slot = ctx.dm.ZQryDestino02;
+    const bool guarded =
+        v.clearing->loadAfterFailure && ctx.session && ctx.session->inTransaction();
+    if (guarded)
+        onSlot(slot, "SAVEPOINT orvane_clearing");
     for (const SqlText& make : v.clearing->statements) {
         slot.close();
         slot.setSql(make(ctx.settings));
@@ -29,10 +42,18 @@ bool clearPeriod(const Variant& v, RunContext& ctx) {
         try {
             slot.execSql();
         } catch (const db::DbError& e) {
+            if (e.kind() == db::ErrorKind::Connect)
+                throw;
             ctx.log.GravaLog(errorLine(v.clearing->prefix, e.what(), slot.sql(), {}));
+            if (guarded) {
+                onSlot(slot, "ROLLBACK TO SAVEPOINT orvane_clearing");
+                onSlot(slot, "RELEASE SAVEPOINT orvane_clearing");
+            }
             return false;
         }
     }
+    if (guarded)
+        onSlot(slot, "RELEASE SAVEPOINT orvane_clearing");
     return true;
 }
 
@@ -56,8 +77,16 @@ std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string quer
 
 // Clearing, source query and rows, closing steps: false when one of them failed.
 bool loadItem(const Variant& v, RunContext& ctx) {
-    if (v.clearing && !clearPeriod(v, ctx))
-        return false;
+    if (!v.logOnly.empty()) {
+        ctx.log.GravaLog(v.logOnly);
+        return true;
+    }
+    bool result = true;
+    if (v.clearing && !clearPeriod(v, ctx)) {
+        result = false;
+        if (!v.clearing->loadAfterFailure)
+            return false;
+    }
 
     std::string query = v.query(ctx.settings);
     if (v.preFilter && ctx.settings.preFiltro) {
@@ -75,15 +104,34 @@ bool loadItem(const Variant& v, RunContext& ctx) {
     if (v.preFilter)
         ctx.ui.FechaAguarde();
 
-    const db::ResultSet& rows = source.result();
-    ctx.stats.read += static_cast<long long>(rows.rowCount());
+    const db::ResultSet* rows = &source.result();
+    ctx.stats.read += static_cast<long long>(rows->rowCount());
+    std::optional<db::ResultSet> reshaped;
+    if (v.reshape) {
+        reshaped = v.reshape(*rows, ctx.settings);
+        rows = &*reshaped;
+    }
+    if (v.beforeRows)
+        v.beforeRows(*rows, ctx);
 
     RowWriter writer{v.statement,  v.params, v.errorPrefix,       v.codeColumn, v.nameColumn,
                      v.rowCaption, {},       v.stopAtFirstFailure};
-    bool result = writeRows(rows, writer, ctx, ctx.stats);
+    if (!writeRows(*rows, writer, ctx, ctx.stats))
+        result = false;
     if (v.after && !v.after(ctx))
         result = false;
+    if (result && v.afterCleanLoad)
+        v.afterCleanLoad(ctx);
     return result;
+}
+
+bool clears(const Variant& v) {
+    if (v.clearing)
+        return true;
+    for (const Variant& stage : v.stages)
+        if (clears(stage))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -131,14 +179,24 @@ bool runVariant(const Variant& v, RunContext& ctx) {
     // statement, the clearing included, on its own.
     std::optional<ClientSession> session;
     if (ctx.pipelined && ctx.dm.ZCnxDestino.backend().pipeline())
-        session.emplace(ctx.dm.ZCnxDestino.backend(), v.clearing.has_value());
+        session.emplace(ctx.dm.ZCnxDestino.backend(), clears(v));
     ctx.session = session ? &*session : nullptr;
     struct Detach {
         RunContext& ctx;
         ~Detach() { ctx.session = nullptr; }
     } detach{ctx};
 
-    const bool result = loadItem(v, ctx);
+    bool result = loadItem(v, ctx);
+    for (const Variant& stage : v.stages) {
+        if (!result && !stage.runsAfterFailure)
+            continue;
+        clearCaptions(ctx);
+        ctx.ui.setItemCaption(stage.caption);
+        ctx.ui.setPartialGauge(0, 0, 0);
+        ctx.ui.processEvents();
+        if (!loadItem(stage, ctx))
+            result = false;
+    }
     if (session)
         session->finish(result);
     clearCaptions(ctx);
