@@ -33,6 +33,7 @@ psql_as dbzentro -f schema/central.sql
 psql_as dbzentro -v clientdb=dbcliente_cerrito -f scripts/demo/central-sample.sql
 psql_as dbcliente_cerrito -f schema/client.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-sample.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-accounting.sql && psql_as dbzentro -f scripts/demo/central-accounting.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -96,6 +97,10 @@ echo "== shcontabil.tbunidadegestora"
 psql_as dbcliente_cerrito -c "SELECT cdunidadegestora, nmunidadegestora, fltipounidadegestora FROM shcontabil.tbunidadegestora ORDER BY cdunidadegestora"
 echo "== shcontabil.tborgao and tbunidade"
 psql_as dbcliente_cerrito -c "SELECT og.cdanoexercicio, og.cdorgao, og.nmorgao, un.cdunidade, un.nmunidade FROM shcontabil.tborgao og LEFT JOIN shcontabil.tbunidade un ON un.idorgao = og.idorgao ORDER BY 2, 4"
+echo "== Accounting: chart, balances and movements per month"
+psql_as dbcliente_cerrito -c "SELECT cdcontacontabil, nmcontacontabil, flindicadorsuperavit FROM shcontabil.tbplanocontabil ORDER BY 1"
+psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora, pc.cdcontacontabil, s.cdmesreferencia, s.vlsaldo FROM shcontabil.tbsaldocontacontabil s LEFT JOIN shcontabil.tbplanocontabil pc ON pc.idplanocontabil = s.idplanocontabil LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = s.idunidadegestora ORDER BY 1, 3, 2"
+psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora, pc.cdcontacontabil, vr.cdvinculorecurso, m.cdmesreferencia, m.vldebito, m.vlcredito FROM shcontabil.tbmovimentocontacontabil m LEFT JOIN shcontabil.tbplanocontabil pc ON pc.idplanocontabil = m.idplanocontabil LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = m.idunidadegestora LEFT JOIN shcontabil.tbvinculorecurso vr ON vr.idvinculorecurso = m.idvinculorecurso ORDER BY 1, 4, 2"
 echo "== Central database: the run's monitor row"
 psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade FROM shsincronizacao.tbmonitorasincronizacao"
 exit $status

@@ -6,7 +6,7 @@ const run::Unit* findUnit(const std::string& unitName) {
     using Getter = const run::Unit& (*)();
     static const Getter kUnits[] = {
         &UniUniGestor, &UniVinRecurs, &UniPlaReceit, &UniOrgOrcame, &UniUniOrcame, &UniFuncoesxx,
-        &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniPlaContab, &UniSalContab,
+        &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniPlaContab, &UniSalContab, &UniMovContab,
     };
     for (Getter get : kUnits) {
         const run::Unit& unit = get();

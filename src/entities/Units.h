@@ -18,6 +18,7 @@ const run::Unit& UniVinRecurs();
 const run::Unit& UniPlaReceit();
 const run::Unit& UniPlaContab();
 const run::Unit& UniSalContab();
+const run::Unit& UniMovContab();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.

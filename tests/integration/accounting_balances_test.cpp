@@ -88,9 +88,12 @@ TEST(AccountingBalances, EverySourceReplacesThePeriodsFromTheStartMonthAndKeepsT
         "2111101000000000000|1|0|-1000.00\n"
         "2111101000000000000|1|5|-50.25\n"
         "2111101000000000000|1|13|10.00\n"
-        "3511201000000000000|1|2|200.00\n";
+        "3511201000000000000|1|2|200.00\n"
+        "3511201000000000000|1|6|0.00\n"
+        // An account missing from the chart: no account id.
+        "<none>|1|5|0.00\n";
     const std::vector<SystemCase> cases = {
-        {"IPM (PostgreSQL)", ipmSource, "SC", ipmRows, "2|C|200.00\n"},
+        {"IPM (PostgreSQL)", ipmSource, "SC", ipmRows, "2|C|200.00\n6|C|0.00\n"},
         {"Betha Sapo (ODBC)", sapoSource, "SC",
          "111110100|1|0|1000.00\n"
          "111110100|1|2|0.00\n"
