@@ -35,3 +35,20 @@ INSERT INTO wpm.tblancamento VALUES
     (2026, 1, 621200000, 1540, 1, '2026-03-03', -30500.00),
     (2026, 1, 211110100, NULL, 1, '2026-03-20', 8200.55),
     (2026, 1, 111110600, 1540, 1, '2026-03-20', -8200.55);
+
+-- Closed months: entries are open in April for the prefecture (its February closing done, so
+-- March is the last closed month) and in March for the chamber.
+CREATE SCHEMA IF NOT EXISTS wcp;
+CREATE TABLE IF NOT EXISTS wcp.tbconfdata (
+    loaano integer NOT NULL,
+    clicodigo integer NOT NULL,
+    cfdtipo integer NOT NULL,
+    cfdmes integer NOT NULL
+);
+CREATE TABLE IF NOT EXISTS wcp.tbencerramento (
+    loaano integer NOT NULL,
+    clicodigo integer NOT NULL,
+    encsituacao integer
+);
+INSERT INTO wcp.tbconfdata VALUES (2026, 1, 1, 4), (2026, 2, 1, 3);
+INSERT INTO wcp.tbencerramento VALUES (2026, 1, 3), (2026, 2, 3);

@@ -19,6 +19,7 @@ const run::Unit& UniPlaReceit();
 const run::Unit& UniPlaContab();
 const run::Unit& UniSalContab();
 const run::Unit& UniMovContab();
+const run::Unit& UniFecMensal();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.
