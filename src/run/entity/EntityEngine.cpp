@@ -77,10 +77,6 @@ std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string quer
 
 // Clearing, source query and rows, closing steps: false when one of them failed.
 bool loadItem(const Variant& v, RunContext& ctx) {
-    if (!v.logOnly.empty()) {
-        ctx.log.GravaLog(v.logOnly);
-        return true;
-    }
     bool result = true;
     if (v.clearing && !clearPeriod(v, ctx)) {
         result = false;
