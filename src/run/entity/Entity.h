@@ -20,6 +20,7 @@ namespace orvane::run {
 class ClientSession;
 class ExecutionLog;
 class RunUi;
+struct RowWriter;
 
 // Settings a variant may paste into SQL text, read from Config.ini when the variant starts and
 // validated by the driver before any statement runs.
@@ -59,6 +60,11 @@ using SqlText = std::function<std::string(const RunSettings&)>;
 struct Clearing {
     std::string prefix;  // "Erro ao limpar ... "
     std::vector<SqlText> statements;
+
+    // A failed clearing fails the item but the rows are still loaded and the closing steps
+    // still run. Inside the item's transaction the clearing is undone to a savepoint, so the
+    // load can go on; the failed item then rolls the whole period back as usual.
+    bool loadAfterFailure = false;
 };
 
 // Source rows already in the client database are left out of the source query.
@@ -96,6 +102,15 @@ struct Variant {
     std::function<bool(RunContext&)> after;
     // The first failed row ends the item: no later row is committed.
     bool stopAtFirstFailure = false;
+
+    // Source queries that need more than the settings, and loads that are not one query.
+    // Used instead of `query` when set: the source query built after the clearing and the
+    // pre-filter's client query, e.g. from a setting of the client database.
+    std::function<std::string(RunContext&)> contextQuery;
+    // Used instead of the source query and its row pass when set: reads the source itself and
+    // writes every row through the writer the frame built from this variant (statement,
+    // parameters, prefix, row caption). Returns false when a row failed.
+    std::function<bool(RunContext&, const RowWriter&)> load;
 };
 
 // An entity synchronizer unit (UniUniGestor, ...): its variants in the order 2, 3, 4, 5, 6, 8.

@@ -21,6 +21,11 @@ void clearCaptions(RunContext& ctx) {
 }
 
 bool clearPeriod(const Variant& v, RunContext& ctx) {
+    // A load that goes on after a failed clearing needs the transaction usable again.
+    const bool savepoint =
+        v.clearing->loadAfterFailure && ctx.session && ctx.session->inTransaction();
+    if (savepoint)
+        ctx.session->client().execute("SAVEPOINT orvane_clearing", {});
     db::Query& slot = ctx.dm.ZQryDestino02;
     for (const SqlText& make : v.clearing->statements) {
         slot.close();
@@ -30,9 +35,13 @@ bool clearPeriod(const Variant& v, RunContext& ctx) {
             slot.execSql();
         } catch (const db::DbError& e) {
             ctx.log.GravaLog(errorLine(v.clearing->prefix, e.what(), slot.sql(), {}));
+            if (savepoint)
+                ctx.session->client().execute("ROLLBACK TO SAVEPOINT orvane_clearing", {});
             return false;
         }
     }
+    if (savepoint)
+        ctx.session->client().execute("RELEASE SAVEPOINT orvane_clearing", {});
     return true;
 }
 
@@ -56,10 +65,23 @@ std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string quer
 
 // Clearing, source query and rows, closing steps: false when one of them failed.
 bool loadItem(const Variant& v, RunContext& ctx) {
-    if (v.clearing && !clearPeriod(v, ctx))
-        return false;
+    bool cleared = true;
+    if (v.clearing && !clearPeriod(v, ctx)) {
+        if (!v.clearing->loadAfterFailure)
+            return false;
+        cleared = false;
+    }
 
-    std::string query = v.query(ctx.settings);
+    RowWriter writer{v.statement,  v.params, v.errorPrefix,       v.codeColumn, v.nameColumn,
+                     v.rowCaption, {},       v.stopAtFirstFailure};
+    if (v.load) {
+        bool result = v.load(ctx, writer) && cleared;
+        if (v.after && !v.after(ctx))
+            result = false;
+        return result;
+    }
+
+    std::string query = v.contextQuery ? v.contextQuery(ctx) : v.query(ctx.settings);
     if (v.preFilter && ctx.settings.preFiltro) {
         ctx.ui.MostraAguarde("Aguarde, Pré-filtrando Dados...");
         query = preFilteredQuery(v, ctx, v.queryTail ? query + kCrLf : query);
@@ -78,9 +100,7 @@ bool loadItem(const Variant& v, RunContext& ctx) {
     const db::ResultSet& rows = source.result();
     ctx.stats.read += static_cast<long long>(rows.rowCount());
 
-    RowWriter writer{v.statement,  v.params, v.errorPrefix,       v.codeColumn, v.nameColumn,
-                     v.rowCaption, {},       v.stopAtFirstFailure};
-    bool result = writeRows(rows, writer, ctx, ctx.stats);
+    bool result = writeRows(rows, writer, ctx, ctx.stats) && cleared;
     if (v.after && !v.after(ctx))
         result = false;
     return result;
@@ -103,6 +123,19 @@ void openOnClient(RunContext& ctx, const std::string& sql) {
     slot.setParams({});
     slot.open();
     slot.close();
+}
+
+std::optional<std::string> readClientValue(RunContext& ctx, const std::string& sql) {
+    db::Query& slot = ctx.dm.ZQryDestino01;
+    slot.close();
+    slot.setSql(sql);
+    slot.setParams({});
+    slot.open();
+    std::optional<std::string> value;
+    if (slot.result().rowCount() > 0 && !slot.result().isNull(0, 0))
+        value = std::string(slot.result().value(0, 0));
+    slot.close();
+    return value;
 }
 
 void execOnClient(RunContext& ctx, const std::string& sql) {

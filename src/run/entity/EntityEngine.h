@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,8 @@ std::vector<std::string> columnValues(const db::ResultSet& rows, std::size_t col
 // rows; execOnClient runs a statement without rows.
 void openOnClient(RunContext& ctx, const std::string& sql);
 void execOnClient(RunContext& ctx, const std::string& sql);
+// A setting read from the client database before the source query (ZQryDestino01, not
+// guarded): the first column of the first row, std::nullopt when there is none or it is NULL.
+std::optional<std::string> readClientValue(RunContext& ctx, const std::string& sql);
 
 }  // namespace orvane::run
