@@ -91,11 +91,21 @@ psql_as dbcliente_cerrito -c "
   UNION ALL SELECT 'tbfuncao', count(*) FROM shcontabil.tbfuncao
   UNION ALL SELECT 'tbsubfuncao', count(*) FROM shcontabil.tbsubfuncao
   UNION ALL SELECT 'tbprograma', count(*) FROM shcontabil.tbprograma
-  UNION ALL SELECT 'tbprojetoatividade', count(*) FROM shcontabil.tbprojetoatividade"
+  UNION ALL SELECT 'tbprojetoatividade', count(*) FROM shcontabil.tbprojetoatividade
+  UNION ALL SELECT 'tbplanodespesa', count(*) FROM shcontabil.tbplanodespesa
+  UNION ALL SELECT 'tbdespesa', count(*) FROM shcontabil.tbdespesa
+  UNION ALL SELECT 'tbdespesaprevista', count(*) FROM shcontabil.tbdespesaprevista"
 echo "== shcontabil.tbunidadegestora"
 psql_as dbcliente_cerrito -c "SELECT cdunidadegestora, nmunidadegestora, fltipounidadegestora FROM shcontabil.tbunidadegestora ORDER BY cdunidadegestora"
 echo "== shcontabil.tborgao and tbunidade"
 psql_as dbcliente_cerrito -c "SELECT og.cdanoexercicio, og.cdorgao, og.nmorgao, un.cdunidade, un.nmunidade FROM shcontabil.tborgao og LEFT JOIN shcontabil.tbunidade un ON un.idorgao = og.idorgao ORDER BY 2, 4"
+echo "== shcontabil.tbplanodespesa"
+psql_as dbcliente_cerrito -c "SELECT cdanoexercicio, cdcontadespesa, nmcontadespesa, flrecebelancamento FROM shcontabil.tbplanodespesa ORDER BY cdcontadespesa"
+echo "== Appropriations (shcontabil.vwdespesa) with their initial forecast"
+psql_as dbcliente_cerrito -c "SELECT de.cdunidadegestora AS ug, de.cdorgao AS org, de.cdunidade AS und, de.cdfuncao AS fun, de.cdsubfuncao AS sub, de.cdprograma AS prg, de.cdprojetoatividade AS acao, de.cdcontadespesa, de.cdvinculorecurso AS vinc, (SELECT sum(vlprevisto) FROM shcontabil.tbdespesaprevista dp WHERE dp.iddespesa = de.iddespesa) AS vlprevisto FROM shcontabil.vwdespesa de ORDER BY de.iddespesa"
+psql_as dbcliente_cerrito -c "SELECT count(*) AS dotacoes, count(*) FILTER (WHERE idunidadegestora IS NULL OR idorgao IS NULL OR idunidade IS NULL OR idfuncao IS NULL OR idsubfuncao IS NULL OR idprograma IS NULL OR idprojetoatividade IS NULL OR idplanodespesa IS NULL OR idvinculorecurso IS NULL) AS com_id_nulo, (SELECT count(*) FROM shcontabil.tbdespesaprevista WHERE iddespesa IS NULL) AS previsoes_sem_dotacao FROM shcontabil.tbdespesa"
+echo "== Budgeted expense per body (shcontabil.vworcamentoexecucaodespesa)"
+psql_as dbcliente_cerrito -c "SELECT og.cdorgao, og.nmorgao, sum(vw.vlprevisto) AS vlprevisto FROM shcontabil.vworcamentoexecucaodespesa vw JOIN shcontabil.tborgao og ON og.idorgao = vw.idorgao GROUP BY og.cdorgao, og.nmorgao ORDER BY og.cdorgao"
 echo "== Central database: the run's monitor row"
-psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade FROM shsincronizacao.tbmonitorasincronizacao"
+psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, flplanodespesa, fldespesa, flprevisaodespesa FROM shsincronizacao.tbmonitorasincronizacao"
 exit $status
