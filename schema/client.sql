@@ -64,3 +64,5 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/budget_bodies.sql
 \ir client/programs.sql
 \ir client/resources_revenue.sql
+\ir client/persons.sql
+\ir client/payables.sql

@@ -7,6 +7,7 @@
 #include "run/RunUi.h"
 #include "run/entity/ClientSession.h"
 #include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/RowLookup.h"
 #include "run/entity/UniFunDivers.h"
 #include "run/log/LogExecucao.h"
 
@@ -22,14 +23,18 @@ void clearCaptions(RunContext& ctx) {
 
 bool clearPeriod(const Variant& v, RunContext& ctx) {
     db::Query& slot = ctx.dm.ZQryDestino02;
-    for (const SqlText& make : v.clearing->statements) {
+    const Clearing& c = *v.clearing;
+    for (std::size_t i = 0; i < c.statements.size(); ++i) {
         slot.close();
-        slot.setSql(make(ctx.settings));
+        slot.setSql(c.statements[i](ctx.settings));
         slot.setParams({});
         try {
             slot.execSql();
         } catch (const db::DbError& e) {
-            ctx.log.GravaLog(errorLine(v.clearing->prefix, e.what(), slot.sql(), {}));
+            if (c.unguarded)
+                throw;
+            const std::string& prefix = i < c.prefixes.size() ? c.prefixes[i] : c.prefix;
+            ctx.log.GravaLog(errorLine(prefix, e.what(), slot.sql(), {}));
             return false;
         }
     }
@@ -75,12 +80,18 @@ bool loadItem(const Variant& v, RunContext& ctx) {
     if (v.preFilter)
         ctx.ui.FechaAguarde();
 
-    const db::ResultSet& rows = source.result();
-    ctx.stats.read += static_cast<long long>(rows.rowCount());
+    const db::ResultSet& read = source.result();
+    ctx.stats.read += static_cast<long long>(read.rowCount());
+
+    bool lookupFailed = false;
+    std::optional<db::ResultSet> looked;
+    if (!v.lookups.empty())
+        looked.emplace(withLookups(read, v.lookups, ctx, lookupFailed));
+    const db::ResultSet& rows = looked ? *looked : read;
 
     RowWriter writer{v.statement,  v.params, v.errorPrefix,       v.codeColumn, v.nameColumn,
                      v.rowCaption, {},       v.stopAtFirstFailure};
-    bool result = writeRows(rows, writer, ctx, ctx.stats);
+    bool result = writeRows(rows, writer, ctx, ctx.stats) && !lookupFailed;
     if (v.after && !v.after(ctx))
         result = false;
     return result;
