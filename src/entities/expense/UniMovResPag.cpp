@@ -386,7 +386,7 @@ Variant publica() {
                    " AND   EXTRACT(MONTH FROM ct.dt_contabil_movimento) >= 1 AND   "
                    "ct.exercicio_id_exercicio = ex.id_exercicio AND   mv.vl_movimento <> 0 AND   "
                    "mv.tp_movimento IN(" +
-                   types + ") " + condition;
+                   types + ") " + condition + " ";
         };
         std::string liquidated;
         for (int i = 0; i < 9; ++i) {
