@@ -132,6 +132,17 @@ void copiesPayablesAndMovements(const SystemCase& c) {
 
 }  // namespace
 
+// Elotech: the same payables from PostgreSQL and, replayed, from Oracle (client 221: the
+// commitment without account gets the fixed one).
+const char* const kElotechPayables =
+    "2024|2|2023|15|<null>|<null>|2.1.4.122.1.2001|3319011010000000000|1|"
+    "900.00/10.00/500.00/300.00\n"
+    "2024|2|2023|16|<null>|<null>|2.1.4.122.1.2001|3339030010200000000|1|"
+    "120.00/0.00/0.00/0.00\n";
+// 15 is processed: its reversed liquidation goes to the processed column.
+const char* const kElotechMovements =
+    "2023.15|2|pp=200.00\n2023.15|6|ple=25.00\n2023.16|7|npl=60.00 nple=5.00\n";
+
 TEST(Payables, EverySourceCopiesTheYearsPayablesAndTheirMovements) {
     const std::vector<SystemCase> cases = {
         {"IPM (PostgreSQL)", ipmSource, true,
@@ -162,6 +173,8 @@ TEST(Payables, EverySourceCopiesTheYearsPayablesAndTheirMovements) {
          // A payment whose liquidation cannot be found is written nowhere.
          "2022.101|2|pp=150.00\n2022.101|3|npl=100.00\n2022.101|4|npp=80.00\n"
          "2022.101|5|ppe=30.00\n2022.102|1|npc=50.00\n"},
+        {"Elotech (PostgreSQL)", elotechSource, false, kElotechPayables, kElotechMovements,
+         {{"CODIGOCLIENTE", "221"}}},
     };
     for (const SystemCase& c : cases) {
         SCOPED_TRACE(c.system);
@@ -179,16 +192,8 @@ TEST(Payables, ReplayedSources) {
          "800.00/0.00/0.00/0.00\n",
          "2022.501|2|pp=800.00\n2022.501|6|ppe=100.00\n2023.777|3|npl=400.00 nple=50.00\n"
          "2023.777|9|npc=20.00\n"},
-        {"Elotech (Oracle, replayed)",
-         elotechOracleSource,
-         false,
-         // Client 221: the commitment without account gets the fixed one.
-         "2024|2|2023|15|<null>|<null>|2.1.4.122.1.2001|3319011010000000000|1|"
-         "900.00/10.00/500.00/300.00\n"
-         "2024|2|2023|16|<null>|<null>|2.1.4.122.1.2001|3339030010200000000|1|"
-         "120.00/0.00/0.00/0.00\n",
-         "2023.15|2|pp=200.00\n2023.15|6|ple=25.00\n2023.16|7|npl=60.00 nple=5.00\n",
-         {{"CODIGOCLIENTE", "221"}}},
+        {"Elotech (Oracle, replayed)", elotechOracleSource, false, kElotechPayables,
+         kElotechMovements, {{"CODIGOCLIENTE", "221"}}},
     };
     for (const SystemCase& c : cases) {
         SCOPED_TRACE(c.system);
