@@ -173,8 +173,22 @@ TEST(Payables, EverySourceCopiesTheYearsPayablesAndTheirMovements) {
          // A payment whose liquidation cannot be found is written nowhere.
          "2022.101|2|pp=150.00\n2022.101|3|npl=100.00\n2022.101|4|npp=80.00\n"
          "2022.101|5|ppe=30.00\n2022.102|1|npc=50.00\n"},
-        {"Elotech (PostgreSQL)", elotechSource, false, kElotechPayables, kElotechMovements,
+        {"Elotech (PostgreSQL)",
+         elotechSource,
+         false,
+         kElotechPayables,
+         kElotechMovements,
          {{"CODIGOCLIENTE", "221"}}},
+        {"Equiplano (Firebird)", equiplanoSource, false,
+         // 60/2022 from its SCP55_EMPENHORP record's own codes.
+         "2024|1|2022|60|<null>|<null>|2.1.12.361.3.2005|3449052000000000000|4|"
+         "450.00/0.00/100.00/0.00\n"
+         "2024|1|2023|50|<null>|<null>|1.1.99.998.2.1002|3319011010000000000|4|"
+         "700.00/0.00/300.00/0.00\n",
+         // A payment reversal goes by the year of the liquidation it undoes.
+         "2022.60|4|npl=100.00\n2022.60|5|nple=10.00\n2022.60|6|npp=50.00\n"
+         "2022.60|8|nppe=5.00\n2022.60|10|npc=8.00\n2023.50|2|ple=20.00\n"
+         "2023.50|3|pp=200.00\n2023.50|7|ppe=30.00\n2023.50|9|pc=15.00\n"},
     };
     for (const SystemCase& c : cases) {
         SCOPED_TRACE(c.system);
@@ -192,8 +206,12 @@ TEST(Payables, ReplayedSources) {
          "800.00/0.00/0.00/0.00\n",
          "2022.501|2|pp=800.00\n2022.501|6|ppe=100.00\n2023.777|3|npl=400.00 nple=50.00\n"
          "2023.777|9|npc=20.00\n"},
-        {"Elotech (Oracle, replayed)", elotechOracleSource, false, kElotechPayables,
-         kElotechMovements, {{"CODIGOCLIENTE", "221"}}},
+        {"Elotech (Oracle, replayed)",
+         elotechOracleSource,
+         false,
+         kElotechPayables,
+         kElotechMovements,
+         {{"CODIGOCLIENTE", "221"}}},
     };
     for (const SystemCase& c : cases) {
         SCOPED_TRACE(c.system);
