@@ -145,6 +145,17 @@ const char* const kElotechMovements =
 
 TEST(Payables, EverySourceCopiesTheYearsPayablesAndTheirMovements) {
     const std::vector<SystemCase> cases = {
+        {"Betha Sapo (ODBC; payables and creditors replayed)", sapoSource, true,
+         // 16/2023 has no creditor; the others' creditors registered from "top 1" reads.
+         "2024|1|2022|9|111.222.333-44|Obra D'Água|2.1.4.122.1.2001|3449002000000000000|"
+         "105000100|2000.00/20.00/2000.00/500.00\n"
+         "2024|1|2023|15|12.345.678/0001-90|Compra De Pneus|2.1.4.122.1.2001|"
+         "3319001000000000000|105000100|1000.00/50.00/500.00/300.00\n"
+         "2024|1|2023|16|<null>|Sem Credor|2.1.4.122.1.2001|3319001000000000000|105000100|"
+         "10.00/0.00/0.00/0.00\n",
+         "2022.9|2|pp=700.00\n2022.9|7|ppe=70.00\n2022.9|9|pc=15.00\n2023.15|3|npl=400.00\n"
+         "2023.15|4|nple=40.00\n2023.15|5|npp=300.00\n2023.15|6|nppe=30.00\n"
+         "2023.15|8|npc=25.00\n"},
         {"IPM (PostgreSQL)", ipmSource, true,
          // 10/2022: processed, cancelled and paid in part before the year; 20/2023: its
          // creditor's postal code began with 0; 21/2023: no creditor; 22/2023: a creditor the
@@ -233,5 +244,37 @@ TEST(Payables, EPublicaPayablesThenMovementsFromMarchKeepJanuaryAndFebruary) {
               "2022.101|2|pp=150.00\n2022.101|3|npl=100.00\n2022.101|4|npp=80.00\n"
               "2022.101|5|ppe=30.00\n2022.102|1|npc=50.00\n")
         << "months 1 and 2 are there after both items ran with start month 3";
+    EXPECT_EQ(r.fx.logText().find("Erro"), std::string::npos) << r.fx.logText();
+}
+
+TEST(Payables, BethaSapoFindsTheCreditorsItRegisteredAndOffersTheResourceLink) {
+    std::unique_ptr<SourceDatabase> source = sapoSource();
+    ItemInstallation r(*source);
+    r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
+    r.set("CODIGOCLIENTE", "65");
+    addManagingUnits(r);
+    auto persons = [&r] {
+        return r.fx.client->query(
+            "SELECT pe.cdcpfcnpj || '|' || pe.nmpessoa || '|' || coalesce(ci.nmcidade || '/' || "
+            "ci.idestado, 'no city') FROM shglobal.tbpessoa pe LEFT JOIN shglobal.tbcidade ci ON "
+            "ci.idcidade = pe.idcidade WHERE pe.idpessoa > 1000 ORDER BY 1");
+    };
+    const std::string registered =
+        // Client 65: the creditor without number is the municipality's fixed one; its state
+        // "00" and the other's city "*" give no city.
+        "01.612.888/0001-86|Município De Olho D'Água|no city\n"
+        "111.222.333-44|Registro sem Nome|no city\n"
+        "12.345.678/0001-90|Auto Peças D'Oeste Ltda|Blumenau/24\n";
+    sync(r, {kPayables});
+    EXPECT_EQ(persons(), registered);
+    source->replay()->clearCalls();
+    sync(r, {kPayables});
+    EXPECT_EQ(persons(), registered) << "the creditors registered formatted are found again";
+    EXPECT_EQ(callShapes(*source->replay()), std::vector<std::string>{"query"})
+        << "only the payables are read again, no creditor";
+    EXPECT_EQ(r.fx.client->query("SELECT string_agg(cdanoexercicio || '|' || cdvinculorecurso || "
+                                 "'|' || nmvinculorecurso, ',') FROM shcontabil.tbvinculorecurso"),
+              "2024|105000100|SEM DETALHAMENTO DAS DESTINAÇÕES DE RECURSOS\n")
+        << "the payables' link offered once, the repeats refused without a word";
     EXPECT_EQ(r.fx.logText().find("Erro"), std::string::npos) << r.fx.logText();
 }

@@ -179,9 +179,9 @@ RowLookup sapoLinkOffer() {
                                  "cdanoexercicio, cdvinculorecurso, nmvinculorecurso, "
                                  "cdvinculorecursopadrao, idusuariolog) VALUES ((select "
                                  "coalesce(max(idvinculorecurso)+1,1) from "
-                                 "shcontabil.tbvinculorecurso), $1, $2, $3, $2, 1)",
+                                 "shcontabil.tbvinculorecurso), $1, $2, $3, $4, 1)",
                                  {ctx.settings.ano, row["cdvinculorecurso"],
-                                  UpperCp1252(row["nmvinculorecurso"])});
+                                  UpperCp1252(row["nmvinculorecurso"]), row["cdvinculorecurso"]});
                              return std::nullopt;
                          };
                      }};
