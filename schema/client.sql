@@ -65,3 +65,5 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/programs.sql
 \ir client/resources_revenue.sql
 \ir client/expense.sql
+\ir client/persons.sql
+\ir client/payables.sql

@@ -33,6 +33,7 @@ psql_as dbzentro -f schema/central.sql
 psql_as dbzentro -v clientdb=dbcliente_cerrito -f scripts/demo/central-sample.sql
 psql_as dbcliente_cerrito -f schema/client.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-sample.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-payables.sql && psql_as dbzentro -f scripts/demo/central-payables.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -106,6 +107,10 @@ psql_as dbcliente_cerrito -c "SELECT de.cdunidadegestora AS ug, de.cdorgao AS or
 psql_as dbcliente_cerrito -c "SELECT count(*) AS dotacoes, count(*) FILTER (WHERE idunidadegestora IS NULL OR idorgao IS NULL OR idunidade IS NULL OR idfuncao IS NULL OR idsubfuncao IS NULL OR idprograma IS NULL OR idprojetoatividade IS NULL OR idplanodespesa IS NULL OR idvinculorecurso IS NULL) AS com_id_nulo, (SELECT count(*) FROM shcontabil.tbdespesaprevista WHERE iddespesa IS NULL) AS previsoes_sem_dotacao FROM shcontabil.tbdespesa"
 echo "== Budgeted expense per body (shcontabil.vworcamentoexecucaodespesa)"
 psql_as dbcliente_cerrito -c "SELECT og.cdorgao, og.nmorgao, sum(vw.vlprevisto) AS vlprevisto FROM shcontabil.vworcamentoexecucaodespesa vw JOIN shcontabil.tborgao og ON og.idorgao = vw.idorgao GROUP BY og.cdorgao, og.nmorgao ORDER BY og.cdorgao"
+echo "== shcontabil.tbrestoapagar with creditors, and their movements"
+psql_as dbcliente_cerrito -c "SELECT rp.cdanoresto, rp.nrresto, ug.cdunidadegestora AS ug, pe.nmpessoa, pe.cdcpfcnpj, rp.dsobjeto, rp.vloriginal, rp.vlcanceladoanterior, rp.vlliquidadoanterior, rp.vlpagoanterior FROM shcontabil.tbrestoapagar rp LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = rp.idunidadegestora LEFT JOIN shglobal.tbpessoa pe ON pe.idpessoa = rp.idpessoa ORDER BY 1, 2" -c "SELECT rp.cdanoresto, rp.nrresto, mr.cdmesmovimento AS mes, mr.vlnaoprocessadoliquidado, mr.vlnaoprocessadoliquidadoestorno, mr.vlnaoprocessadopago, mr.vlprocessadopago, mr.vlprocessadopagoestorno, mr.vlnaoprocessadocancelado, mr.vlprocessadocancelado FROM shcontabil.tbmovimentorestoapagar mr JOIN shcontabil.tbrestoapagar rp ON rp.idrestoapagar = mr.idrestoapagar ORDER BY 1, 2, 3"
+echo "== shglobal.tbpessoa and tbcidade registered for the creditors"
+psql_as dbcliente_cerrito -c "SELECT pe.idpessoa, pe.fltipo, pe.cdcpfcnpj, pe.nmpessoa, pe.dsendereco, pe.cdcep, ci.nmcidade, es.flsigla FROM shglobal.tbpessoa pe LEFT JOIN shglobal.tbcidade ci ON ci.idcidade = pe.idcidade LEFT JOIN shglobal.vwestado es ON es.idestado = ci.idestado ORDER BY 1"
 echo "== Central database: the run's monitor row"
-psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, flplanodespesa, fldespesa, flprevisaodespesa FROM shsincronizacao.tbmonitorasincronizacao"
+psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, flplanodespesa, fldespesa, flprevisaodespesa, flrestoapagar, flmovimentoresto FROM shsincronizacao.tbmonitorasincronizacao"
 exit $status

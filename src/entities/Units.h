@@ -19,6 +19,8 @@ const run::Unit& UniPlaReceit();
 const run::Unit& UniPlaDespes();
 const run::Unit& Unidespesasx();
 const run::Unit& UniPreDespes();
+const run::Unit& UniRestoaPag();
+const run::Unit& UniMovResPag();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.

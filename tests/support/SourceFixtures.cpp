@@ -134,8 +134,15 @@ class SapoSource : public SourceDatabase {
         c.alias = odbcSapoDataSource();
         return c;
     }
+    // The SQL Anywhere queries PostgreSQL cannot run ("top 1"), from tests/fixtures/betha/*.replay.
+    std::shared_ptr<ReplaySource> replay() const override { return replay_; }
 
   private:
+    std::shared_ptr<ReplaySource> replay_ = [] {
+        auto r = std::make_shared<ReplaySource>();
+        r->load(kFixtures + "/betha");
+        return r;
+    }();
     static void drop() { runPsql("postgres", {"-c", "DROP DATABASE IF EXISTS sapo WITH (FORCE)"}); }
 };
 

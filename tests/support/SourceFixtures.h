@@ -40,7 +40,8 @@ class SourceDatabase {
 // IPM Atende.Net (2): PostgreSQL, tests/fixtures/ipm/source.sql.
 std::unique_ptr<SourceDatabase> ipmSource();
 // Betha Sapo (3): the PostgreSQL database "sapo" (dropped and created afresh), read through
-// the ODBC data source of ORVANE_TEST_ODBC_SAPO_DSN.
+// the ODBC data source of ORVANE_TEST_ODBC_SAPO_DSN; the "top 1" queries PostgreSQL cannot run
+// are replayed from tests/fixtures/betha/*.replay.
 std::unique_ptr<SourceDatabase> sapoSource();
 // Pronim (4): SQL Server, replayed from tests/fixtures/pronim/*.replay; configured database
 // "PRONIM_PM".

@@ -65,6 +65,10 @@ struct Clearing {
     // still run. Inside the item's transaction the clearing is undone to a savepoint, so the
     // load can go on; the failed item then rolls the whole period back as usual.
     bool loadAfterFailure = false;
+    // Optional: a prefix per statement, in their order, instead of `prefix`.
+    std::vector<std::string> prefixes{};
+    // A failure is not logged here but reaches the driver, which logs it with the item's caption.
+    bool unguarded{false};
 };
 
 // Source rows already in the client database are left out of the source query.
@@ -76,6 +80,17 @@ struct PreFilter {
     // The clause built from the rows of clientQuery, for units whose clause is not
     // preFilterCondition(keyColumn, first column); keyColumn is then unused.
     std::function<std::string(const db::ResultSet& present)> condition = nullptr;
+};
+
+// A value found or made for every source row before the rows are written (a person's id, a
+// link offered); it may read the source again and write to the client database through
+// ClientCalls.
+using RowResolver = std::function<db::Param(const SourceRow&)>;
+struct RowLookup {
+    std::string column;  // the column it adds to the row; empty: the value is dropped
+    // Starts the look-up for one item; caches live in the returned resolver. Sets `failed` when
+    // something it wrote was refused in a way that fails the item.
+    std::function<RowResolver(RunContext&, bool& failed)> begin;
 };
 
 // One source variant of an entity unit: data for the shared frame, code only in the hooks.
@@ -111,6 +126,9 @@ struct Variant {
     // writes every row through the writer the frame built from this variant (statement,
     // parameters, prefix, row caption). Returns false when a row failed.
     std::function<bool(RunContext&, const RowWriter&)> load;
+    // Look-ups run over every source row before the first row statement, in this order; their
+    // values join the row under their column names for the row statement's parameters.
+    std::vector<RowLookup> lookups{};
 };
 
 // An entity synchronizer unit (UniUniGestor, ...): its variants in the order 2, 3, 4, 5, 6, 8.

@@ -7,6 +7,7 @@
 #include "run/RunUi.h"
 #include "run/entity/ClientSession.h"
 #include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/RowLookup.h"
 #include "run/entity/UniFunDivers.h"
 #include "run/log/LogExecucao.h"
 
@@ -27,14 +28,18 @@ bool clearPeriod(const Variant& v, RunContext& ctx) {
     if (savepoint)
         ctx.session->client().execute("SAVEPOINT orvane_clearing", {});
     db::Query& slot = ctx.dm.ZQryDestino02;
-    for (const SqlText& make : v.clearing->statements) {
+    const Clearing& c = *v.clearing;
+    for (std::size_t i = 0; i < c.statements.size(); ++i) {
         slot.close();
-        slot.setSql(make(ctx.settings));
+        slot.setSql(c.statements[i](ctx.settings));
         slot.setParams({});
         try {
             slot.execSql();
         } catch (const db::DbError& e) {
-            ctx.log.GravaLog(errorLine(v.clearing->prefix, e.what(), slot.sql(), {}));
+            if (c.unguarded)
+                throw;
+            const std::string& prefix = i < c.prefixes.size() ? c.prefixes[i] : c.prefix;
+            ctx.log.GravaLog(errorLine(prefix, e.what(), slot.sql(), {}));
             if (savepoint)
                 ctx.session->client().execute("ROLLBACK TO SAVEPOINT orvane_clearing", {});
             return false;
@@ -97,10 +102,16 @@ bool loadItem(const Variant& v, RunContext& ctx) {
     if (v.preFilter)
         ctx.ui.FechaAguarde();
 
-    const db::ResultSet& rows = source.result();
-    ctx.stats.read += static_cast<long long>(rows.rowCount());
+    const db::ResultSet& read = source.result();
+    ctx.stats.read += static_cast<long long>(read.rowCount());
 
-    bool result = writeRows(rows, writer, ctx, ctx.stats) && cleared;
+    bool lookupFailed = false;
+    std::optional<db::ResultSet> looked;
+    if (!v.lookups.empty())
+        looked.emplace(withLookups(read, v.lookups, ctx, lookupFailed));
+    const db::ResultSet& rows = looked ? *looked : read;
+
+    bool result = writeRows(rows, writer, ctx, ctx.stats) && cleared && !lookupFailed;
     if (v.after && !v.after(ctx))
         result = false;
     return result;
