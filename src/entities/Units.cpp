@@ -5,9 +5,9 @@ namespace orvane::entities {
 const run::Unit* findUnit(const std::string& unitName) {
     using Getter = const run::Unit& (*)();
     static const Getter kUnits[] = {
-        &UniUniGestor, &UniVinRecurs, &UniPlaReceit, &UniOrgOrcame, &UniUniOrcame, &UniFuncoesxx,
-        &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniPlaDespes, &Unidespesasx, &UniPreDespes,
-        &UniRestoaPag, &UniMovResPag,
+        &UniUniGestor, &UniVinRecurs, &UniPlaReceit, &UniOrgOrcame, &UniUniOrcame,
+        &UniFuncoesxx, &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniPlaDespes,
+        &Unidespesasx, &UniPreDespes, &UniRestoaPag, &UniMovResPag,
     };
     for (Getter get : kUnits) {
         const run::Unit& unit = get();
