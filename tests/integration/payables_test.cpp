@@ -278,3 +278,28 @@ TEST(Payables, BethaSapoFindsTheCreditorsItRegisteredAndOffersTheResourceLink) {
         << "the payables' link offered once, the repeats refused without a word";
     EXPECT_EQ(r.fx.logText().find("Erro"), std::string::npos) << r.fx.logText();
 }
+
+TEST(Payables, EPublicaAnalyticAccountFollowsTheStatesChart) {
+    struct Case {
+        std::string state;
+        std::string accounts;  // of 101 and 102 (102's commitment has no element)
+    };
+    const std::vector<Case> cases = {
+        {"SC", "3339030010000000000,"},
+        // The appropriation's element stands in for the commitment's.
+        {"RN", "3339030010000000000,3339039010000000000"},
+        {"PR", "33390300100000000,33390300100000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        std::unique_ptr<SourceDatabase> source = publicaSource();
+        ItemInstallation r(*source);
+        r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
+        r.set("FL_ESTADO", c.state);
+        addManagingUnits(r);
+        sync(r, {kPayables});
+        EXPECT_EQ(r.fx.client->query("SELECT string_agg(cdcontadespesaanalitica, ',' ORDER BY "
+                                     "nrresto) FROM shcontabil.tbrestoapagar WHERE nrresto < 103"),
+                  c.accounts + "\n");
+    }
+}
