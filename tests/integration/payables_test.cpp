@@ -173,7 +173,7 @@ TEST(Payables, EverySourceCopiesTheYearsPayablesAndTheirMovements) {
          "2022.10|3|pp=300.00\n2022.10|5|ppe=120.00\n2022.10|6|pc=40.00\n"
          "2023.20|3|npl=2000.00\n2023.20|4|nple=200.00\n2023.20|5|npp=1500.00\n"
          "2023.21|7|npc=100.00\n"},
-        {"e-Pública (MariaDB)", publicaSource, true,
+        {"e-Pública (MariaDB)", publicaPayablesSource, true,
          // Documents formatted by type, the CPF padded; 102 has no element: no account.
          "2024|3|2022|101|12.345.678/0001-90|Compra De Papel D'Oeste|1.0.4.122.10.11|"
          "3339030010000000000|101|700.00/0.00/200.00/0.00\n"
@@ -233,7 +233,7 @@ TEST(Payables, ReplayedSources) {
 TEST(Payables, EPublicaPayablesThenMovementsFromMarchKeepJanuaryAndFebruary) {
     // The payables item empties every month of the year; the movements come back from January
     // whatever the start month.
-    std::unique_ptr<SourceDatabase> source = publicaSource();
+    std::unique_ptr<SourceDatabase> source = publicaPayablesSource();
     ItemInstallation r(*source);
     r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
     r.set("MES_SINCRONIZACAO_CONTABIL", "3");
@@ -292,7 +292,7 @@ TEST(Payables, EPublicaAnalyticAccountFollowsTheStatesChart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
-        std::unique_ptr<SourceDatabase> source = publicaSource();
+        std::unique_ptr<SourceDatabase> source = publicaPayablesSource();
         ItemInstallation r(*source);
         r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
         r.set("FL_ESTADO", c.state);

@@ -274,6 +274,9 @@ std::unique_ptr<SourceDatabase> elotechOracleSource() {
 std::unique_ptr<SourceDatabase> publicaSource() {
     return std::make_unique<MariaDbSource>("publica", "epublica/source.sql");
 }
+std::unique_ptr<SourceDatabase> publicaPayablesSource() {
+    return std::make_unique<MariaDbSource>("publica", "epublica/payables_source.sql");
+}
 std::unique_ptr<SourceDatabase> equiplanoSource() {
     return std::make_unique<FirebirdSource>("equiplano", "equiplano/source.sql");
 }
