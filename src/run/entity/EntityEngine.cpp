@@ -20,22 +20,6 @@ void clearCaptions(RunContext& ctx) {
     ctx.ui.setItemCaption("");
 }
 
-bool clearPeriod(const Variant& v, RunContext& ctx) {
-    db::Query& slot = ctx.dm.ZQryDestino02;
-    for (const SqlText& make : v.clearing->statements) {
-        slot.close();
-        slot.setSql(make(ctx.settings));
-        slot.setParams({});
-        try {
-            slot.execSql();
-        } catch (const db::DbError& e) {
-            ctx.log.GravaLog(errorLine(v.clearing->prefix, e.what(), slot.sql(), {}));
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string query) {
     db::Query& slot = ctx.dm.ZQryDestino02;
     slot.close();
@@ -56,7 +40,7 @@ std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string quer
 
 // Clearing, source query and rows, closing steps: false when one of them failed.
 bool loadItem(const Variant& v, RunContext& ctx) {
-    if (v.clearing && !clearPeriod(v, ctx))
+    if (v.clearing && !runClearing(*v.clearing, ctx))
         return false;
 
     std::string query = v.query(ctx.settings);
@@ -75,18 +59,41 @@ bool loadItem(const Variant& v, RunContext& ctx) {
     if (v.preFilter)
         ctx.ui.FechaAguarde();
 
-    const db::ResultSet& rows = source.result();
-    ctx.stats.read += static_cast<long long>(rows.rowCount());
+    ctx.stats.read += static_cast<long long>(source.result().rowCount());
+    std::optional<db::ResultSet> reshaped;
+    if (v.reshape)
+        reshaped = v.reshape(source.result(), ctx);
+    const db::ResultSet& rows = reshaped ? *reshaped : source.result();
 
     RowWriter writer{v.statement,  v.params, v.errorPrefix,       v.codeColumn, v.nameColumn,
                      v.rowCaption, {},       v.stopAtFirstFailure};
     bool result = writeRows(rows, writer, ctx, ctx.stats);
+    if (ctx.stopped)
+        return false;
     if (v.after && !v.after(ctx))
         result = false;
     return result;
 }
 
 }  // namespace
+
+bool runClearing(const Clearing& clearing, RunContext& ctx) {
+    db::Query& slot = ctx.dm.ZQryDestino02;
+    for (const SqlText& make : clearing.statements) {
+        slot.close();
+        slot.setSql(make(ctx.settings));
+        slot.setParams({});
+        try {
+            slot.execSql();
+        } catch (const db::DbError& e) {
+            ctx.log.GravaLog(clearing.logStatement
+                                 ? errorLine(clearing.prefix, e.what(), slot.sql(), {})
+                                 : clearing.prefix + e.what());
+            return false;
+        }
+    }
+    return true;
+}
 
 std::vector<std::string> columnValues(const db::ResultSet& rows, std::size_t column) {
     std::vector<std::string> values;
@@ -141,6 +148,18 @@ bool runVariant(const Variant& v, RunContext& ctx) {
     const bool result = loadItem(v, ctx);
     if (session)
         session->finish(result);
+    // A stopped item leaves its captions as they are and takes no further step.
+    if (ctx.stopped)
+        return false;
+    if (v.afterItem) {
+        // Its own transaction, made durable before the item is reported.
+        std::optional<ClientSession> closing;
+        if (ctx.pipelined && ctx.dm.ZCnxDestino.backend().pipeline())
+            closing.emplace(ctx.dm.ZCnxDestino.backend(), true);
+        v.afterItem(ctx);
+        if (closing)
+            closing->finish(true);
+    }
     clearCaptions(ctx);
     return result;
 }
