@@ -64,3 +64,4 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/budget_bodies.sql
 \ir client/programs.sql
 \ir client/resources_revenue.sql
+\ir client/revenue_budget.sql

@@ -16,6 +16,8 @@ const run::Unit& UniProgramas();
 const run::Unit& UniProjAtivi();
 const run::Unit& UniVinRecurs();
 const run::Unit& UniPlaReceit();
+const run::Unit& UniOrcReceit();
+const run::Unit& UniArrReceit();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.
