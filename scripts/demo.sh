@@ -33,6 +33,7 @@ psql_as dbzentro -f schema/central.sql
 psql_as dbzentro -v clientdb=dbcliente_cerrito -f scripts/demo/central-sample.sql
 psql_as dbcliente_cerrito -f schema/client.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-sample.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-revenue_budget.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -96,6 +97,8 @@ echo "== shcontabil.tbunidadegestora"
 psql_as dbcliente_cerrito -c "SELECT cdunidadegestora, nmunidadegestora, fltipounidadegestora FROM shcontabil.tbunidadegestora ORDER BY cdunidadegestora"
 echo "== shcontabil.tborgao and tbunidade"
 psql_as dbcliente_cerrito -c "SELECT og.cdanoexercicio, og.cdorgao, og.nmorgao, un.cdunidade, un.nmunidade FROM shcontabil.tborgao og LEFT JOIN shcontabil.tbunidade un ON un.idorgao = og.idorgao ORDER BY 2, 4"
+echo "== shcontabil.vworcamentoexecucaoreceita: budget and collection by month per revenue account"
+psql_as dbcliente_cerrito -c "SELECT cdcontareceita, vlorcado, vlarrecadadomes01 AS jan, vlarrecadadomes02 AS fev, vlarrecadadomes03 AS mar, vlarrecadado FROM shcontabil.vworcamentoexecucaoreceita WHERE cdanoexercicio = 2026 ORDER BY cdcontareceita"
 echo "== Central database: the run's monitor row"
 psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade FROM shsincronizacao.tbmonitorasincronizacao"
 exit $status
