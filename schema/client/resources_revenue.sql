@@ -24,10 +24,8 @@ CREATE TABLE shcontabil.tbplanoreceita (
     CONSTRAINT ukplanoreceita UNIQUE (cdanoexercicio, cdcontareceita)
 );
 
--- Revenue accounts with budget or execution in a year. Filled by the revenue budget and
--- collection items, which redefine it over their tables; empty until then.
-CREATE MATERIALIZED VIEW shcontabil.vworcamentoexecucaoreceita AS
-    SELECT idplanoreceita, cdanoexercicio FROM shcontabil.tbplanoreceita WHERE false;
+-- The revenue accounts with budget or execution in a year, shcontabil.vworcamentoexecucaoreceita,
+-- are defined with the revenue budget tables (revenue_budget.sql).
 
 -- What each managing unit of the municipality publishes: rows of the year's resource links
 -- ('V') and revenue accounts ('R').

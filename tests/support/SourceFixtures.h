@@ -59,4 +59,11 @@ std::unique_ptr<SourceDatabase> publicaPayablesSource();
 // tests/fixtures/equiplano/source.sql loaded byte for byte with isql-fb.
 std::unique_ptr<SourceDatabase> equiplanoSource();
 
+// Betha Sapo, e-Pública and Equiplano with the revenue budget and collection tables instead of the
+// expense and payables groups, whose tables share names with them in other shapes:
+// tests/fixtures/<system>/revenue_budget_source.sql.
+std::unique_ptr<SourceDatabase> sapoRevenueBudgetSource();
+std::unique_ptr<SourceDatabase> publicaRevenueBudgetSource();
+std::unique_ptr<SourceDatabase> equiplanoRevenueBudgetSource();
+
 }  // namespace orvane::test
