@@ -64,4 +64,8 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/budget_bodies.sql
 \ir client/programs.sql
 \ir client/resources_revenue.sql
+\ir client/expense.sql
+\ir client/persons.sql
+\ir client/payables.sql
+\ir client/revenue_budget.sql
 \ir client/accounting.sql

@@ -33,6 +33,8 @@ psql_as dbzentro -f schema/central.sql
 psql_as dbzentro -v clientdb=dbcliente_cerrito -f scripts/demo/central-sample.sql
 psql_as dbcliente_cerrito -f schema/client.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-sample.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-payables.sql && psql_as dbzentro -f scripts/demo/central-payables.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-revenue_budget.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-accounting.sql && psql_as dbzentro -f scripts/demo/central-accounting.sql
 
 echo "== Installation in .run/demo"
@@ -92,16 +94,32 @@ psql_as dbcliente_cerrito -c "
   UNION ALL SELECT 'tbfuncao', count(*) FROM shcontabil.tbfuncao
   UNION ALL SELECT 'tbsubfuncao', count(*) FROM shcontabil.tbsubfuncao
   UNION ALL SELECT 'tbprograma', count(*) FROM shcontabil.tbprograma
-  UNION ALL SELECT 'tbprojetoatividade', count(*) FROM shcontabil.tbprojetoatividade"
+  UNION ALL SELECT 'tbprojetoatividade', count(*) FROM shcontabil.tbprojetoatividade
+  UNION ALL SELECT 'tbplanodespesa', count(*) FROM shcontabil.tbplanodespesa
+  UNION ALL SELECT 'tbdespesa', count(*) FROM shcontabil.tbdespesa
+  UNION ALL SELECT 'tbdespesaprevista', count(*) FROM shcontabil.tbdespesaprevista"
 echo "== shcontabil.tbunidadegestora"
 psql_as dbcliente_cerrito -c "SELECT cdunidadegestora, nmunidadegestora, fltipounidadegestora FROM shcontabil.tbunidadegestora ORDER BY cdunidadegestora"
 echo "== shcontabil.tborgao and tbunidade"
 psql_as dbcliente_cerrito -c "SELECT og.cdanoexercicio, og.cdorgao, og.nmorgao, un.cdunidade, un.nmunidade FROM shcontabil.tborgao og LEFT JOIN shcontabil.tbunidade un ON un.idorgao = og.idorgao ORDER BY 2, 4"
+echo "== shcontabil.tbplanodespesa"
+psql_as dbcliente_cerrito -c "SELECT cdanoexercicio, cdcontadespesa, nmcontadespesa, flrecebelancamento FROM shcontabil.tbplanodespesa ORDER BY cdcontadespesa"
+echo "== Appropriations (shcontabil.vwdespesa) with their initial forecast"
+psql_as dbcliente_cerrito -c "SELECT de.cdunidadegestora AS ug, de.cdorgao AS org, de.cdunidade AS und, de.cdfuncao AS fun, de.cdsubfuncao AS sub, de.cdprograma AS prg, de.cdprojetoatividade AS acao, de.cdcontadespesa, de.cdvinculorecurso AS vinc, (SELECT sum(vlprevisto) FROM shcontabil.tbdespesaprevista dp WHERE dp.iddespesa = de.iddespesa) AS vlprevisto FROM shcontabil.vwdespesa de ORDER BY de.iddespesa"
+psql_as dbcliente_cerrito -c "SELECT count(*) AS dotacoes, count(*) FILTER (WHERE idunidadegestora IS NULL OR idorgao IS NULL OR idunidade IS NULL OR idfuncao IS NULL OR idsubfuncao IS NULL OR idprograma IS NULL OR idprojetoatividade IS NULL OR idplanodespesa IS NULL OR idvinculorecurso IS NULL) AS com_id_nulo, (SELECT count(*) FROM shcontabil.tbdespesaprevista WHERE iddespesa IS NULL) AS previsoes_sem_dotacao FROM shcontabil.tbdespesa"
+echo "== Budgeted expense per body (shcontabil.vworcamentoexecucaodespesa)"
+psql_as dbcliente_cerrito -c "SELECT og.cdorgao, og.nmorgao, sum(vw.vlprevisto) AS vlprevisto FROM shcontabil.vworcamentoexecucaodespesa vw JOIN shcontabil.tborgao og ON og.idorgao = vw.idorgao GROUP BY og.cdorgao, og.nmorgao ORDER BY og.cdorgao"
+echo "== shcontabil.tbrestoapagar with creditors, and their movements"
+psql_as dbcliente_cerrito -c "SELECT rp.cdanoresto, rp.nrresto, ug.cdunidadegestora AS ug, pe.nmpessoa, pe.cdcpfcnpj, rp.dsobjeto, rp.vloriginal, rp.vlcanceladoanterior, rp.vlliquidadoanterior, rp.vlpagoanterior FROM shcontabil.tbrestoapagar rp LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = rp.idunidadegestora LEFT JOIN shglobal.tbpessoa pe ON pe.idpessoa = rp.idpessoa ORDER BY 1, 2" -c "SELECT rp.cdanoresto, rp.nrresto, mr.cdmesmovimento AS mes, mr.vlnaoprocessadoliquidado, mr.vlnaoprocessadoliquidadoestorno, mr.vlnaoprocessadopago, mr.vlprocessadopago, mr.vlprocessadopagoestorno, mr.vlnaoprocessadocancelado, mr.vlprocessadocancelado FROM shcontabil.tbmovimentorestoapagar mr JOIN shcontabil.tbrestoapagar rp ON rp.idrestoapagar = mr.idrestoapagar ORDER BY 1, 2, 3"
+echo "== shglobal.tbpessoa and tbcidade registered for the creditors"
+psql_as dbcliente_cerrito -c "SELECT pe.idpessoa, pe.fltipo, pe.cdcpfcnpj, pe.nmpessoa, pe.dsendereco, pe.cdcep, ci.nmcidade, es.flsigla FROM shglobal.tbpessoa pe LEFT JOIN shglobal.tbcidade ci ON ci.idcidade = pe.idcidade LEFT JOIN shglobal.vwestado es ON es.idestado = ci.idestado ORDER BY 1"
+echo "== shcontabil.vworcamentoexecucaoreceita: budget and collection by month per revenue account"
+psql_as dbcliente_cerrito -c "SELECT cdcontareceita, vlorcado, vlarrecadadomes01 AS jan, vlarrecadadomes02 AS fev, vlarrecadadomes03 AS mar, vlarrecadado FROM shcontabil.vworcamentoexecucaoreceita WHERE cdanoexercicio = 2026 ORDER BY cdcontareceita"
 echo "== Accounting: closed months, chart, balances and movements per month"
 psql_as dbcliente_cerrito -c "SELECT f.cdanoexercicio, ug.cdunidadegestora, f.cdmesfechado, f.dtsincronizacao FROM shcontabil.tbfechamentomensal f LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = f.idunidadegestora ORDER BY 2"
 psql_as dbcliente_cerrito -c "SELECT cdcontacontabil, nmcontacontabil, flindicadorsuperavit FROM shcontabil.tbplanocontabil ORDER BY 1"
 psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora, pc.cdcontacontabil, s.cdmesreferencia, s.vlsaldo FROM shcontabil.tbsaldocontacontabil s LEFT JOIN shcontabil.tbplanocontabil pc ON pc.idplanocontabil = s.idplanocontabil LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = s.idunidadegestora ORDER BY 1, 3, 2"
 psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora, pc.cdcontacontabil, vr.cdvinculorecurso, m.cdmesreferencia, m.vldebito, m.vlcredito FROM shcontabil.tbmovimentocontacontabil m LEFT JOIN shcontabil.tbplanocontabil pc ON pc.idplanocontabil = m.idplanocontabil LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = m.idunidadegestora LEFT JOIN shcontabil.tbvinculorecurso vr ON vr.idvinculorecurso = m.idvinculorecurso ORDER BY 1, 4, 2"
 echo "== Central database: the run's monitor row"
-psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade FROM shsincronizacao.tbmonitorasincronizacao"
+psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, florcamentoreceita, flarrecadacaoreceita, flplanodespesa, fldespesa, flprevisaodespesa, flrestoapagar, flmovimentoresto FROM shsincronizacao.tbmonitorasincronizacao"
 exit $status

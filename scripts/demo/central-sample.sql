@@ -28,3 +28,9 @@ INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (11, 1, 11, 'flprograma',
 INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (12, 1, 12, 'flprojetoatividade', 'Projetos / Atividades'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (12, 10);
 INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (2, 1, 2, 'flvinculorecurso', 'Vinculos de Recurso'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (2, 10);
 INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (4, 1, 4, 'flplanoreceita', 'Plano de Contas da Receita'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (4, 10);
+INSERT INTO shsincronizacao.tbgrupoitemsincronizacao VALUES (15, 15, 'Orçamento da Despesa');
+INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (15, 15, 15, 'flplanodespesa', 'Plano de Contas da Despesa'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (15, 10);
+INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (16, 15, 16, 'fldespesa', 'Despesas / Dotações'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (16, 10);
+INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (17, 15, 17, 'flprevisaodespesa', 'Previsão Inicial da Despesa'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (17, 10);
+INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (5, 1, 5, 'florcamentoreceita', 'Orçamento da Receita'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (5, 10);
+INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (6, 1, 6, 'flarrecadacaoreceita', 'Arrecadação da Receita'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (6, 10);

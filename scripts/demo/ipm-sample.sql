@@ -24,3 +24,4 @@ INSERT INTO wun.tbcliente VALUES
 \ir ipm-budget_bodies.sql
 \ir ipm-programs.sql
 \ir ipm-resources_revenue.sql
+\ir ipm-expense.sql

@@ -6,8 +6,9 @@ const run::Unit* findUnit(const std::string& unitName) {
     using Getter = const run::Unit& (*)();
     static const Getter kUnits[] = {
         &UniUniGestor, &UniVinRecurs, &UniPlaReceit, &UniOrgOrcame, &UniUniOrcame,
-        &UniFuncoesxx, &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniPlaContab,
-        &UniSalContab, &UniMovContab, &UniFecMensal,
+        &UniFuncoesxx, &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniOrcReceit,
+        &UniArrReceit, &UniPlaDespes, &Unidespesasx, &UniPreDespes, &UniRestoaPag,
+        &UniMovResPag, &UniPlaContab, &UniSalContab, &UniMovContab, &UniFecMensal,
     };
     for (Getter get : kUnits) {
         const run::Unit& unit = get();

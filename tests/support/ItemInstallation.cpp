@@ -18,6 +18,7 @@ void ItemInstallation::set(const std::string& key, const std::string& value) {
 run::RunReport ItemInstallation::go() {
     run::RunDriver driver(*fx.ini, dm, log, ui, entities::findUnit, {});
     driver.setStartupState("1", kind);
+    driver.setPipelined(pipelined);
     return driver.Run();
 }
 

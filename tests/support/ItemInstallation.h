@@ -21,6 +21,7 @@ struct ItemInstallation {
     RecordingUi ui;
     run::ExecutionLog log{fx.logPath()};
     std::string kind;
+    bool pipelined = true;  // false: the measuring mode, one statement at a time
 
     explicit ItemInstallation(const SourceDatabase& source, std::vector<std::string> items = {});
 

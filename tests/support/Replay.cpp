@@ -86,7 +86,36 @@ class ReplayBackend : public db::Backend {
     std::shared_ptr<ReplaySource> source_;
 };
 
+// A real ODBC connection whose queries in a dialect the test server lacks are replayed.
+class PartlyReplayedBackend : public db::Backend {
+  public:
+    PartlyReplayedBackend(std::shared_ptr<ReplaySource> source, std::unique_ptr<db::Backend> real)
+        : source_(std::move(source)), real_(std::move(real)) {}
+
+    db::ResultSet query(const std::string& sql, const db::Params& params) override {
+        if (source_->knows(sql))
+            return source_->answer(sql, params);
+        return real_->query(sql, params);
+    }
+    long long execute(const std::string& sql, const db::Params& params) override {
+        return real_->execute(sql, params);
+    }
+    db::Pipeline* pipeline() override { return real_->pipeline(); }
+    bool inFailedTransaction() const override { return real_->inFailedTransaction(); }
+
+  private:
+    std::shared_ptr<ReplaySource> source_;
+    std::unique_ptr<db::Backend> real_;
+};
+
 }  // namespace
+
+bool ReplaySource::knows(const std::string& sql) const {
+    for (const Answer& a : answers_)
+        if (a.sql == sql)
+            return true;
+    return false;
+}
 
 void ReplaySource::load(const std::filesystem::path& fileOrFolder) {
     if (!std::filesystem::is_directory(fileOrFolder)) {
@@ -201,6 +230,8 @@ db::BackendFactory replayingFactory(std::shared_ptr<ReplaySource> source) {
     return [source](const db::ConnectionParams& params) -> std::unique_ptr<db::Backend> {
         if (params.kind == "mssql" || params.kind == "oracle")
             return std::make_unique<ReplayBackend>(source, params);
+        if (params.kind == "odbc")
+            return std::make_unique<PartlyReplayedBackend>(source, db::openBackend(params));
         return db::openBackend(params);
     };
 }

@@ -39,6 +39,8 @@ class ReplaySource {
     // The recorded rows for the text and parameters. Anything unknown fails the running test
     // and throws DbError with a message showing the text.
     db::ResultSet answer(const std::string& sql, const db::Params& params);
+    // True when some answer was recorded for exactly this text.
+    bool knows(const std::string& sql) const;
     void refuseExecute(const std::string& sql);
 
   private:
@@ -54,7 +56,8 @@ class ReplaySource {
 };
 
 // A factory for the data module: kinds "mssql" and "oracle" reach the replay source, every
-// other kind the real backends (db::openBackend).
+// other kind the real backends (db::openBackend); over ODBC, a query whose text the replay source
+// knows is answered by it (a dialect the ODBC test server cannot run, such as "top 1").
 db::BackendFactory replayingFactory(std::shared_ptr<ReplaySource> source);
 
 }  // namespace orvane::test

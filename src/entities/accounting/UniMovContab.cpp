@@ -202,8 +202,9 @@ Variant betha() {
         },
         "cdvinculorecurso",
         Clearing{"Erro ao limpar o Movimento das Contas Contábeis. ", {fromStartMonth}});
-    v.reshape = [](const db::ResultSet& rows, const RunSettings& s) {
-        return sumPerKey(rows, {"vldebito", "vlcredito"}, "cdmesreferencia", firstClearedPeriod(s));
+    v.reshape = [](const db::ResultSet& rows, RunContext& ctx) {
+        return sumPerKey(rows, {"vldebito", "vlcredito"}, "cdmesreferencia",
+                         firstClearedPeriod(ctx.settings));
     };
     return v;
 }
@@ -359,7 +360,7 @@ Variant publica() {
     };
     // One registration per short account: the rows of its other periods would only be
     // refused as present.
-    accountsStage.reshape = [](const db::ResultSet& rows, const RunSettings&) {
+    accountsStage.reshape = [](const db::ResultSet& rows, RunContext&) {
         db::ResultSet keys;
         keys.columns = {"cdunidadegestora", "cdcontacontabil", "cdcontacontabilcurta",
                         "nmcontacontabilcurta"};

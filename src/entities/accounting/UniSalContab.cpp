@@ -66,8 +66,8 @@ Variant variant(int empresa, SqlText query) {
 // Queries that read periods the clearing kept: those rows are dropped before the insert, so
 // nothing depends on the client database refusing them.
 Variant withoutKeptPeriods(Variant v) {
-    v.reshape = [](const db::ResultSet& rows, const RunSettings& s) {
-        return sumPerKey(rows, {"vlsaldo"}, "cdmesreferencia", firstClearedPeriod(s));
+    v.reshape = [](const db::ResultSet& rows, RunContext& ctx) {
+        return sumPerKey(rows, {"vlsaldo"}, "cdmesreferencia", firstClearedPeriod(ctx.settings));
     };
     return v;
 }

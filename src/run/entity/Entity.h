@@ -20,6 +20,7 @@ namespace orvane::run {
 class ClientSession;
 class ExecutionLog;
 class RunUi;
+struct RowWriter;
 
 // Settings a variant may paste into SQL text, read from Config.ini when the variant starts and
 // validated by the driver before any statement runs.
@@ -51,6 +52,11 @@ struct RunContext {
     ItemStats stats;
     // The item's writes on the client connection, while the frame runs a variant.
     ClientSession* session = nullptr;
+
+    // --- Set by the row writer ---
+    // A pass that stops at its first failed row did stop: the item ends without its later
+    // steps and without the steps after its transaction.
+    bool stopped = false;
 };
 
 using SqlText = std::function<std::string(const RunSettings&)>;
@@ -60,9 +66,16 @@ struct Clearing {
     std::string prefix;  // "Erro ao limpar ... "
     std::vector<SqlText> statements;
 
-    // After a failed clearing the rows are still read and written (the item fails all the
-    // same); otherwise the item ends there.
+    // A failed clearing fails the item but the rows are still loaded and the closing steps
+    // still run. Inside the item's transaction the clearing is undone to a savepoint, so the
+    // load can go on; the failed item then rolls the whole period back as usual.
     bool loadAfterFailure = false;
+    // Optional: a prefix per statement, in their order, instead of `prefix`.
+    std::vector<std::string> prefixes{};
+    // A failure is not logged here but reaches the driver, which logs it with the item's caption.
+    bool unguarded{false};
+    // --- Optional ---
+    bool logStatement = true;  // the failure's log line carries " Sql:" and the statement
 };
 
 // Source rows already in the client database are left out of the source query.
@@ -74,6 +87,17 @@ struct PreFilter {
     // The clause built from the rows of clientQuery, for units whose clause is not
     // preFilterCondition(keyColumn, first column); keyColumn is then unused.
     std::function<std::string(const db::ResultSet& present)> condition = nullptr;
+};
+
+// A value found or made for every source row before the rows are written (a person's id, a
+// link offered); it may read the source again and write to the client database through
+// ClientCalls.
+using RowResolver = std::function<db::Param(const SourceRow&)>;
+struct RowLookup {
+    std::string column;  // the column it adds to the row; empty: the value is dropped
+    // Starts the look-up for one item; caches live in the returned resolver. Sets `failed` when
+    // something it wrote was refused in a way that fails the item.
+    std::function<RowResolver(RunContext&, bool& failed)> begin;
 };
 
 // One source variant of an entity unit: data for the shared frame, code only in the hooks.
@@ -101,13 +125,29 @@ struct Variant {
     // The first failed row ends the item: no later row is committed.
     bool stopAtFirstFailure = false;
 
+    // Source queries that need more than the settings, and loads that are not one query.
+    // Used instead of `query` when set: the source query built after the clearing and the
+    // pre-filter's client query, e.g. from a setting of the client database.
+    std::function<std::string(RunContext&)> contextQuery;
+    // Used instead of the source query and its row pass when set: reads the source itself and
+    // writes every row through the writer the frame built from this variant (statement,
+    // parameters, prefix, row caption). Returns false when a row failed.
+    std::function<bool(RunContext&, const RowWriter&)> load;
+    // Look-ups run over every source row before the first row statement, in this order; their
+    // values join the row under their column names for the row statement's parameters.
+    std::vector<RowLookup> lookups{};
+    // --- Computed rows and steps after the item's transaction ---
+    // Turns the source rows into the rows the statement writes (amounts split by shares,
+    // running sums); may read the source or the client. Errors it throws reach the driver.
+    std::function<db::ResultSet(const db::ResultSet& source, RunContext&)> reshape;
+    // Runs once the item's writes are committed or rolled back, also after a failed clearing
+    // or failed rows, but not when a pass stopped at its first failed row: e.g. the refresh of
+    // a view over the item's tables. Not guarded: a failure reaches the driver.
+    std::function<void(RunContext&)> afterItem;
     // ---- Items of several steps (accounting and treasury) ----
     // Closing steps that run only when the clearing and every row went in (after `after`); a
     // failure throws and reaches the driver.
     std::function<void(RunContext&)> afterCleanLoad;
-    // Reshapes the source rows before they are written, e.g. sums them per destination key and
-    // drops the periods the clearing kept (run/entity/RowSums.h). Empty: the rows as read.
-    std::function<db::ResultSet(const db::ResultSet&, const RunSettings&)> reshape;
     // Runs after the source query and before the first row: reads what the row parameters look
     // up (run/entity/CodeIds.h) and logs its own lines.
     std::function<void(const db::ResultSet&, RunContext&)> beforeRows;

@@ -7,6 +7,7 @@
 #include "run/RunUi.h"
 #include "run/entity/ClientSession.h"
 #include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/RowLookup.h"
 #include "run/entity/UniFunDivers.h"
 #include "run/log/LogExecucao.h"
 
@@ -18,43 +19,6 @@ const char* const kCrLf = "\r\n";
 void clearCaptions(RunContext& ctx) {
     ctx.ui.setRowCaption("");
     ctx.ui.setItemCaption("");
-}
-
-void onSlot(db::Query& slot, const std::string& sql) {
-    slot.close();
-    slot.setSql(sql);
-    slot.setParams({});
-    slot.execSql();
-}
-
-// Inside the item's transaction a failed statement would abort everything after it, so the
-// clearing of an item that loads after a failed clearing runs behind a savepoint.
-bool clearPeriod(const Variant& v, RunContext& ctx) {
-    db::Query& slot = ctx.dm.ZQryDestino02;
-    const bool guarded =
-        v.clearing->loadAfterFailure && ctx.session && ctx.session->inTransaction();
-    if (guarded)
-        onSlot(slot, "SAVEPOINT orvane_clearing");
-    for (const SqlText& make : v.clearing->statements) {
-        slot.close();
-        slot.setSql(make(ctx.settings));
-        slot.setParams({});
-        try {
-            slot.execSql();
-        } catch (const db::DbError& e) {
-            if (e.kind() == db::ErrorKind::Connect)
-                throw;
-            ctx.log.GravaLog(errorLine(v.clearing->prefix, e.what(), slot.sql(), {}));
-            if (guarded) {
-                onSlot(slot, "ROLLBACK TO SAVEPOINT orvane_clearing");
-                onSlot(slot, "RELEASE SAVEPOINT orvane_clearing");
-            }
-            return false;
-        }
-    }
-    if (guarded)
-        onSlot(slot, "RELEASE SAVEPOINT orvane_clearing");
-    return true;
 }
 
 std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string query) {
@@ -77,14 +41,25 @@ std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string quer
 
 // Clearing, source query and rows, closing steps: false when one of them failed.
 bool loadItem(const Variant& v, RunContext& ctx) {
-    bool result = true;
-    if (v.clearing && !clearPeriod(v, ctx)) {
-        result = false;
+    bool cleared = true;
+    if (v.clearing && !runClearing(*v.clearing, ctx)) {
         if (!v.clearing->loadAfterFailure)
             return false;
+        cleared = false;
     }
 
-    std::string query = v.query(ctx.settings);
+    RowWriter writer{v.statement,  v.params, v.errorPrefix,       v.codeColumn, v.nameColumn,
+                     v.rowCaption, {},       v.stopAtFirstFailure};
+    if (v.load) {
+        bool result = v.load(ctx, writer) && cleared;
+        if (ctx.stopped)
+            return false;
+        if (v.after && !v.after(ctx))
+            result = false;
+        return result;
+    }
+
+    std::string query = v.contextQuery ? v.contextQuery(ctx) : v.query(ctx.settings);
     if (v.preFilter && ctx.settings.preFiltro) {
         ctx.ui.MostraAguarde("Aguarde, Pré-filtrando Dados...");
         query = preFilteredQuery(v, ctx, v.queryTail ? query + kCrLf : query);
@@ -100,20 +75,24 @@ bool loadItem(const Variant& v, RunContext& ctx) {
     if (v.preFilter)
         ctx.ui.FechaAguarde();
 
-    const db::ResultSet* rows = &source.result();
-    ctx.stats.read += static_cast<long long>(rows->rowCount());
-    std::optional<db::ResultSet> reshaped;
-    if (v.reshape) {
-        reshaped = v.reshape(*rows, ctx.settings);
-        rows = &*reshaped;
-    }
-    if (v.beforeRows)
-        v.beforeRows(*rows, ctx);
+    const db::ResultSet& read = source.result();
+    ctx.stats.read += static_cast<long long>(read.rowCount());
 
-    RowWriter writer{v.statement,  v.params, v.errorPrefix,       v.codeColumn, v.nameColumn,
-                     v.rowCaption, {},       v.stopAtFirstFailure};
-    if (!writeRows(*rows, writer, ctx, ctx.stats))
-        result = false;
+    bool lookupFailed = false;
+    std::optional<db::ResultSet> looked;
+    if (!v.lookups.empty())
+        looked.emplace(withLookups(read, v.lookups, ctx, lookupFailed));
+    const db::ResultSet& lookedUp = looked ? *looked : read;
+    std::optional<db::ResultSet> reshaped;
+    if (v.reshape)
+        reshaped = v.reshape(lookedUp, ctx);
+    const db::ResultSet& rows = reshaped ? *reshaped : lookedUp;
+    if (v.beforeRows)
+        v.beforeRows(rows, ctx);
+
+    bool result = writeRows(rows, writer, ctx, ctx.stats) && cleared && !lookupFailed;
+    if (ctx.stopped)
+        return false;
     if (v.after && !v.after(ctx))
         result = false;
     if (result && v.afterCleanLoad)
@@ -132,6 +111,35 @@ bool clears(const Variant& v) {
 
 }  // namespace
 
+bool runClearing(const Clearing& clearing, RunContext& ctx) {
+    // A load that goes on after a failed clearing needs the transaction usable again.
+    const bool savepoint = clearing.loadAfterFailure && ctx.session && ctx.session->inTransaction();
+    if (savepoint)
+        ctx.session->client().execute("SAVEPOINT orvane_clearing", {});
+    db::Query& slot = ctx.dm.ZQryDestino02;
+    for (std::size_t i = 0; i < clearing.statements.size(); ++i) {
+        slot.close();
+        slot.setSql(clearing.statements[i](ctx.settings));
+        slot.setParams({});
+        try {
+            slot.execSql();
+        } catch (const db::DbError& e) {
+            if (clearing.unguarded)
+                throw;
+            const std::string& prefix =
+                i < clearing.prefixes.size() ? clearing.prefixes[i] : clearing.prefix;
+            ctx.log.GravaLog(clearing.logStatement ? errorLine(prefix, e.what(), slot.sql(), {})
+                                                   : prefix + e.what());
+            if (savepoint)
+                ctx.session->client().execute("ROLLBACK TO SAVEPOINT orvane_clearing", {});
+            return false;
+        }
+    }
+    if (savepoint)
+        ctx.session->client().execute("RELEASE SAVEPOINT orvane_clearing", {});
+    return true;
+}
+
 std::vector<std::string> columnValues(const db::ResultSet& rows, std::size_t column) {
     std::vector<std::string> values;
     values.reserve(rows.rowCount());
@@ -147,6 +155,19 @@ void openOnClient(RunContext& ctx, const std::string& sql) {
     slot.setParams({});
     slot.open();
     slot.close();
+}
+
+std::optional<std::string> readClientValue(RunContext& ctx, const std::string& sql) {
+    db::Query& slot = ctx.dm.ZQryDestino01;
+    slot.close();
+    slot.setSql(sql);
+    slot.setParams({});
+    slot.open();
+    std::optional<std::string> value;
+    if (slot.result().rowCount() > 0 && !slot.result().isNull(0, 0))
+        value = std::string(slot.result().value(0, 0));
+    slot.close();
+    return value;
 }
 
 void execOnClient(RunContext& ctx, const std::string& sql) {
@@ -184,6 +205,8 @@ bool runVariant(const Variant& v, RunContext& ctx) {
 
     bool result = loadItem(v, ctx);
     for (const Variant& stage : v.stages) {
+        if (ctx.stopped)
+            break;
         if (!result && !stage.runsAfterFailure)
             continue;
         clearCaptions(ctx);
@@ -195,6 +218,18 @@ bool runVariant(const Variant& v, RunContext& ctx) {
     }
     if (session)
         session->finish(result);
+    // A stopped item leaves its captions as they are and takes no further step.
+    if (ctx.stopped)
+        return false;
+    if (v.afterItem) {
+        // Its own transaction, made durable before the item is reported.
+        std::optional<ClientSession> closing;
+        if (ctx.pipelined && ctx.dm.ZCnxDestino.backend().pipeline())
+            closing.emplace(ctx.dm.ZCnxDestino.backend(), true);
+        v.afterItem(ctx);
+        if (closing)
+            closing->finish(true);
+    }
     clearCaptions(ctx);
     return result;
 }

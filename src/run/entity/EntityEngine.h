@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace orvane::run {
 // pre-filter, source query) are not caught here: they reach the driver.
 bool runVariant(const Variant& variant, RunContext& ctx);
 
+// Runs the clearing statements on the client (ZQryDestino02) in the item's session. A failure
+// is logged with the clearing's prefix, the server's message and, unless told otherwise, the
+// statement; returns false then. A lost connection throws.
+bool runClearing(const Clearing& clearing, RunContext& ctx);
+
 // The values of one column of a result, NULL as empty text: the keys a pre-filter read.
 std::vector<std::string> columnValues(const db::ResultSet& rows, std::size_t column);
 
@@ -24,5 +30,8 @@ std::vector<std::string> columnValues(const db::ResultSet& rows, std::size_t col
 // rows; execOnClient runs a statement without rows.
 void openOnClient(RunContext& ctx, const std::string& sql);
 void execOnClient(RunContext& ctx, const std::string& sql);
+// A setting read from the client database before the source query (ZQryDestino01, not
+// guarded): the first column of the first row, std::nullopt when there is none or it is NULL.
+std::optional<std::string> readClientValue(RunContext& ctx, const std::string& sql);
 
 }  // namespace orvane::run
