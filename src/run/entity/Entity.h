@@ -151,6 +151,9 @@ struct Variant {
     // Runs after the source query and before the first row: reads what the row parameters look
     // up (run/entity/CodeIds.h) and logs its own lines.
     std::function<void(const db::ResultSet&, RunContext&)> beforeRows;
+    // A variant the source system does not offer: logs this line and succeeds, touching
+    // nothing (a database switch still happens).
+    std::string logOnly;
     // Later stages of the item, each with its own caption, clearing, query, rows and closing
     // steps, run in order in the item's client session.
     std::vector<Variant> stages;

@@ -41,6 +41,10 @@ std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string quer
 
 // Clearing, source query and rows, closing steps: false when one of them failed.
 bool loadItem(const Variant& v, RunContext& ctx) {
+    if (!v.logOnly.empty()) {
+        ctx.log.GravaLog(v.logOnly);
+        return true;
+    }
     bool cleared = true;
     if (v.clearing && !runClearing(*v.clearing, ctx)) {
         if (!v.clearing->loadAfterFailure)
