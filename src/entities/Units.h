@@ -28,6 +28,7 @@ const run::Unit& UniSalContab();
 const run::Unit& UniMovContab();
 const run::Unit& UniFecMensal();
 const run::Unit& UniDisFonRec();
+const run::Unit& UniSalDdoFon();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.
