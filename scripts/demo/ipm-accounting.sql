@@ -1,5 +1,7 @@
 -- IPM source sample for the demo: the accounting plan of 2026 and two months of entries
--- (the opening on 1 January, February and March), with the closed months.
+-- (the opening on 1 January, February and March), with the closed months. The cash accounts
+-- give the availability per resource link; the consignments withheld in February and paid in
+-- March (2188) the DDO balances.
 \set ON_ERROR_STOP on
 
 ALTER TABLE wpl.tbplano ADD COLUMN IF NOT EXISTS plnindsupfin integer;
@@ -10,6 +12,7 @@ INSERT INTO wpl.tbplano VALUES
     (2026, 211110100, 'Fornecedores e Contas a Pagar Nacionais', 1, 3, 2),
     (2026, 351120100, 'Transferências Financeiras Concedidas', 1, 3, 1),
     (2026, 451120100, 'Transferências Financeiras Recebidas', 1, 3, 1),
+    (2026, 218810100, 'Consignações D''Oeste', 1, 3, 1),
     (2026, 621200000, 'Receita Realizada', 1, 3, 3);
 
 CREATE SCHEMA IF NOT EXISTS wpm;
@@ -34,7 +37,11 @@ INSERT INTO wpm.tblancamento VALUES
     (2026, 1, 111110600, 1540, 1, '2026-03-03', 30500.00),
     (2026, 1, 621200000, 1540, 1, '2026-03-03', -30500.00),
     (2026, 1, 211110100, NULL, 1, '2026-03-20', 8200.55),
-    (2026, 1, 111110600, 1540, 1, '2026-03-20', -8200.55);
+    (2026, 1, 111110600, 1540, 1, '2026-03-20', -8200.55),
+    (2026, 1, 218810100, 1500, 1, '2026-02-15', -1250.00),
+    (2026, 1, 111110600, 1500, 1, '2026-02-15', 1250.00),
+    (2026, 1, 218810100, 1500, 1, '2026-03-15', 900.00),
+    (2026, 1, 111110600, 1500, 1, '2026-03-15', -900.00);
 
 -- Closed months: entries are open in April for the prefecture (its February closing done, so
 -- March is the last closed month) and in March for the chamber.
