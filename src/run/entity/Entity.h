@@ -129,6 +129,11 @@ struct Variant {
     // Look-ups run over every source row before the first row statement, in this order; their
     // values join the row under their column names for the row statement's parameters.
     std::vector<RowLookup> lookups{};
+
+    // Closing steps of items that skip their load after a failed clearing.
+    // The closing steps (`after`) still run when the clearing failed and the rows were not
+    // read, e.g. a view refresh; the item stays failed.
+    bool closeAfterFailedClearing = false;
 };
 
 // An entity synchronizer unit (UniUniGestor, ...): its variants in the order 2, 3, 4, 5, 6, 8.

@@ -22,9 +22,10 @@ void clearCaptions(RunContext& ctx) {
 }
 
 bool clearPeriod(const Variant& v, RunContext& ctx) {
-    // A load that goes on after a failed clearing needs the transaction usable again.
-    const bool savepoint =
-        v.clearing->loadAfterFailure && ctx.session && ctx.session->inTransaction();
+    // A load or closing step that goes on after a failed clearing needs the transaction usable
+    // again.
+    const bool savepoint = (v.clearing->loadAfterFailure || v.closeAfterFailedClearing) &&
+                           ctx.session && ctx.session->inTransaction();
     if (savepoint)
         ctx.session->client().execute("SAVEPOINT orvane_clearing", {});
     db::Query& slot = ctx.dm.ZQryDestino02;
@@ -72,8 +73,11 @@ std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string quer
 bool loadItem(const Variant& v, RunContext& ctx) {
     bool cleared = true;
     if (v.clearing && !clearPeriod(v, ctx)) {
-        if (!v.clearing->loadAfterFailure)
+        if (!v.clearing->loadAfterFailure) {
+            if (v.closeAfterFailedClearing && v.after)
+                v.after(ctx);
             return false;
+        }
         cleared = false;
     }
 

@@ -1,0 +1,212 @@
+// Expense execution for every source system and query form, end to end through the run driver
+// after the expense chart and the appropriations: the window from the start month replaced and
+// the months before it left as they were, a second run ending the same, the view refreshed; a
+// failing clearing reads nothing and still refreshes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/ItemInstallation.h"
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const char* const kChart = "flplanodespesa";
+const char* const kAppropriations = "fldespesa";
+const char* const kExecution = "flexecucaodespesa";
+
+// The budget structure the appropriations find their ids in, for the codes the execution
+// fixtures use.
+void seedStructure(ItemInstallation& r, const std::string& year) {
+    r.fx.client->exec(
+        "INSERT INTO shcontabil.tbunidadegestora VALUES (1, 1, 'P', 'P', 1), (2, 2, 'C', 'C', 1), "
+        "(3, 3, 'F', 'F', 1);"
+        "INSERT INTO shcontabil.tborgao SELECT c, " +
+        year +
+        ", c, 'O' FROM generate_series(1, 3) c;"
+        "INSERT INTO shcontabil.tbunidade SELECT row_number() OVER (), o, u, 'U' FROM "
+        "generate_series(1, 3) o, generate_series(1, 2) u;"
+        "INSERT INTO shcontabil.tbfuncao SELECT row_number() OVER (), " +
+        year +
+        ", c, 'F' FROM unnest(ARRAY[4, 10, 12]) c;"
+        "INSERT INTO shcontabil.tbsubfuncao SELECT row_number() OVER (), " +
+        year +
+        ", c, 'S' FROM unnest(ARRAY[122, 301, 361]) c;"
+        "INSERT INTO shcontabil.tbprograma (idprograma, cdanoexercicio, cdprograma) SELECT "
+        "row_number() OVER (), " +
+        year +
+        ", c FROM unnest(ARRAY[1, 2, 3, 10, 20, 30]) c;"
+        "INSERT INTO shcontabil.tbprojetoatividade (idprojetoatividade, cdanoexercicio, "
+        "cdprojetoatividade) SELECT row_number() OVER (), " +
+        year +
+        ", c FROM unnest(ARRAY[25, 26, 1001, 2001, 2002, 2015]) c;"
+        "INSERT INTO shcontabil.tbvinculorecurso (idvinculorecurso, cdanoexercicio, "
+        "cdvinculorecurso, idusuariolog) SELECT row_number() OVER (), " +
+        year + ", c, 1 FROM unnest(ARRAY[1, 2, 100, 101, 1001, 1101, 105000100, 101010103]) c;");
+}
+
+// month|nine codes of the appropriation|analytic account|committed|liquidated|paid of every
+// execution row, by month and codes ('-': no appropriation or account found).
+std::string executions(const ItemInstallation& r) {
+    return r.fx.client->query(
+        "SELECT dx.cdmesexecucao || '|' || coalesce(de.cdunidadegestora::text, '-') || '|' || "
+        "coalesce(de.cdorgao::text, '-') || '|' || coalesce(de.cdunidade::text, '-') || '|' || "
+        "coalesce(de.cdfuncao::text, '-') || '|' || coalesce(de.cdsubfuncao::text, '-') || '|' "
+        "|| coalesce(de.cdprograma::text, '-') || '|' || coalesce(de.cdprojetoatividade::text, "
+        "'-') || '|' || coalesce(de.cdcontadespesa::text, '-') || '|' || "
+        "coalesce(de.cdvinculorecurso::text, '-') || '|' || coalesce(pd.cdcontadespesa::text, "
+        "'-') || '|' || coalesce(dx.vlempenhado::text, 'null') || '|' || "
+        "coalesce(dx.vlliquidado::text, 'null') || '|' || coalesce(dx.vlpago::text, 'null') FROM "
+        "shcontabil.tbdespesaexecutada dx LEFT JOIN shcontabil.vwdespesa de ON de.iddespesa = "
+        "dx.iddespesa LEFT JOIN shcontabil.tbplanodespesa pd ON pd.idplanodespesa = "
+        "dx.idcontadespesaanalitica ORDER BY 1");
+}
+
+// committed|liquidated|paid over the refreshed view.
+std::string executed(const ItemInstallation& r) {
+    return r.fx.client->query(
+        "SELECT coalesce(sum(vlempenhado), 0) || '|' || coalesce(sum(vlliquidado), 0) || '|' || "
+        "coalesce(sum(vlpago), 0) FROM shcontabil.vworcamentoexecucaodespesa");
+}
+
+// The rows of months 1 to 3 as they stand, those from month 4 on.
+std::string monthsBefore4(const std::string& rows) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < rows.size()) {
+        std::size_t end = rows.find('\n', at);
+        std::string line = rows.substr(at, end - at + 1);
+        const int month = std::stoi(line.substr(0, line.find('|')));
+        if (month < 4)
+            out += line;
+        at = end + 1;
+    }
+    return out;
+}
+
+struct SystemCase {
+    const char* system;
+    std::function<std::unique_ptr<SourceDatabase>()> make;
+    std::string year;
+    std::vector<std::pair<std::string, std::string>> settings;  // CONFIGURACOES keys
+    std::string level;        // flnivelorcamento of the year; empty: no row
+    std::string wholeYear;    // execution rows after a run from month 1
+    std::string fromMonth4;   // the rows from month 4 on read by a run from month 4
+    std::string executedAll;  // the view's totals after the run from month 1
+};
+
+void replacesTheWindowFromTheStartMonth(const SystemCase& c) {
+    std::unique_ptr<SourceDatabase> source = c.make();
+    ItemInstallation r(*source, {kChart, kAppropriations, kExecution});
+    r.set("ANO_SINCRONIZACAO_CONTABIL", c.year);
+    r.set("MES_SINCRONIZACAO_CONTABIL", "1");
+    for (const auto& [key, value] : c.settings)
+        r.set(key, value);
+    seedStructure(r, c.year);
+    if (!c.level.empty())
+        r.fx.client->exec("INSERT INTO shglobal.tbconfiguracao VALUES (" + c.year + ", '" +
+                          c.level + "')");
+
+    run::RunReport first = r.go();
+    ASSERT_EQ(first.outcome, run::RunResult::Success) << r.fx.logText();
+    ASSERT_EQ(first.items.size(), 3u);
+    EXPECT_EQ(first.items[2].stats.inserted, lines(c.wholeYear));
+    EXPECT_EQ(executions(r), c.wholeYear)
+        << "each month's net amounts on the appropriation and analytic account of its codes";
+    EXPECT_EQ(executed(r), c.executedAll) << "the view is refreshed after the execution";
+    const std::string log = r.fx.logText();
+    EXPECT_NE(log.find("Execução das Despesas sincronizadas com sucesso!"), std::string::npos)
+        << log;
+
+    // Months before the start month keep what they hold, even when it differs from the source.
+    r.fx.client->exec(
+        "UPDATE shcontabil.tbdespesaexecutada SET vlpago = vlpago + 0.01 WHERE cdmesexecucao < 4");
+    const std::string kept = monthsBefore4(executions(r));
+    r.set("MES_SINCRONIZACAO_CONTABIL", "4");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run from month 4, #" + std::to_string(run));
+        run::RunReport report = r.go({kExecution});
+        ASSERT_EQ(report.outcome, run::RunResult::Success) << r.fx.logText();
+        EXPECT_EQ(report.items[0].stats.inserted, lines(c.fromMonth4));
+        EXPECT_EQ(executions(r), kept + c.fromMonth4)
+            << "months 1 to 3 left as they were, 4 to 12 replaced, not added to";
+    }
+}
+
+}  // namespace
+
+TEST(ExpenseExecution, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRefreshesTheView) {
+    const std::string ipmFrom4 =
+        "4|1|2|1|12|361|3|2002|3390300000000000000|1001|3390300100000000000|500.00|400.00|300.00\n"
+        // Liquidation and payment reversals only.
+        "5|1|2|1|12|361|3|2002|3390300000000000000|1001|3390300100000000000|0.00|-50.00|-20.00\n"
+        // Carried from 2024: the link recorded for 2025.
+        "6|1|3|1|10|301|2|2001|3390300000000000000|1101|3390300200000000000|250.50|0.00|0.00\n"
+        "7|1|2|1|12|361|3|2002|3390300000000000000|1001|3390300100000000000|-100.00|0.00|0.00\n";
+    const std::vector<SystemCase> cases = {
+        {"IPM (PostgreSQL)",
+         ipmSource,
+         "2025",
+         {},
+         "",
+         "2|1|2|1|12|361|3|2002|3390300000000000000|1001|3390300100000000000|-10.00|0.00|0.00\n"
+         "3|1|2|1|12|361|3|2002|3390300000000000000|1001|3390300100000000000|1000.00|1000.00|"
+         "1000.00\n" +
+             ipmFrom4,
+         ipmFrom4,
+         "1640.50|1350.00|1280.00\n"},
+    };
+    for (const SystemCase& c : cases) {
+        SCOPED_TRACE(c.system);
+        replacesTheWindowFromTheStartMonth(c);
+    }
+}
+
+// A clearing the client database refuses fails the item and nothing is read, yet the view is
+// refreshed. On the fast path the failed item's transaction then leaves the view as it was; the
+// measuring mode, which commits each statement, keeps the refresh.
+TEST(ExpenseExecution, AFailedClearingReadsNothingAndStillRefreshesTheView) {
+    struct Mode {
+        const char* what;
+        bool pipelined;
+        std::string executedAfter;  // the view's totals after the failed run
+    };
+    const std::vector<Mode> modes = {
+        {"pipelined, one transaction", true, "1640.50|1350.00|1280.00\n"},
+        {"one statement at a time", false, "1640.50|1350.00|1281.00\n"},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.what);
+        std::unique_ptr<SourceDatabase> source = ipmSource();
+        ItemInstallation r(*source, {kChart, kAppropriations, kExecution});
+        r.set("ANO_SINCRONIZACAO_CONTABIL", "2025");
+        r.set("MES_SINCRONIZACAO_CONTABIL", "1");
+        seedStructure(r, "2025");
+        ASSERT_EQ(r.go().outcome, run::RunResult::Success) << r.fx.logText();
+        const std::string before = executions(r);
+        // A change the view has not seen yet, then a clearing that is refused.
+        r.fx.client->exec(
+            "UPDATE shcontabil.tbdespesaexecutada SET vlpago = vlpago + 1 WHERE cdmesexecucao = 4;"
+            "CREATE FUNCTION public.fnrecusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "RAISE EXCEPTION 'exclusão bloqueada'; END $$;"
+            "CREATE TRIGGER tgrecusa BEFORE DELETE ON shcontabil.tbdespesaexecutada FOR EACH ROW "
+            "EXECUTE FUNCTION public.fnrecusa();");
+        r.pipelined = m.pipelined;
+
+        run::RunReport report = r.go({kExecution});
+        EXPECT_EQ(report.outcome, run::RunResult::Failed);
+        ASSERT_EQ(report.items.size(), 1u);
+        EXPECT_EQ(report.items[0].stats.read, 0) << "the source is not read";
+        EXPECT_EQ(report.items[0].stats.inserted, 0);
+        const std::string log = r.fx.logText();
+        EXPECT_NE(log.find("Erro ao limpar a Execução da Despesa. "), std::string::npos) << log;
+        EXPECT_NE(log.find("exclusão bloqueada"), std::string::npos) << log;
+        EXPECT_EQ(executed(r), m.executedAfter) << "the view as the refresh left it";
+        EXPECT_NE(executions(r), before) << "the rows as the update left them";
+    }
+}
