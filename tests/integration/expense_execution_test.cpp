@@ -168,8 +168,7 @@ TEST(ExpenseExecution, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRef
 }
 
 // A clearing the client database refuses fails the item and nothing is read, yet the view is
-// refreshed. On the fast path the failed item's transaction then leaves the view as it was; the
-// measuring mode, which commits each statement, keeps the refresh.
+// refreshed once the item's transaction is over, in either write mode.
 TEST(ExpenseExecution, AFailedClearingReadsNothingAndStillRefreshesTheView) {
     struct Mode {
         const char* what;
@@ -177,7 +176,7 @@ TEST(ExpenseExecution, AFailedClearingReadsNothingAndStillRefreshesTheView) {
         std::string executedAfter;  // the view's totals after the failed run
     };
     const std::vector<Mode> modes = {
-        {"pipelined, one transaction", true, "1640.50|1350.00|1280.00\n"},
+        {"pipelined, one transaction", true, "1640.50|1350.00|1281.00\n"},
         {"one statement at a time", false, "1640.50|1350.00|1281.00\n"},
     };
     for (const Mode& m : modes) {

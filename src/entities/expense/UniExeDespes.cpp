@@ -45,25 +45,20 @@ Variant variant(int empresa, SqlText query) {
     params.push_back(ValorOuNull(col("cdcontadespesaanalitica")));
     for (const char* amount : {"vlempenhado", "vlliquidado", "vlpago"})
         params.push_back(FormataNumeroSql(col(amount)));
-    UnitParts parts{.caption = "Sincronizando Execução da Despesa...",
-                    .errorPrefix = "Erro ao sincronizar as Execução da Despesa. ",
-                    .statement = kInsert,
-                    .params = std::move(params),
-                    .rowCaption =
-                        [](const SourceRow& row) {
-                            return appropriationCaption(row) + " - R$ " + row["vlempenhado"];
-                        },
-                    .after =
-                        [](RunContext& ctx) {
-                            execOnClient(
-                                ctx,
-                                "REFRESH MATERIALIZED VIEW shcontabil.vworcamentoexecucaodespesa;");
-                            return true;
-                        }};
+    UnitParts parts{
+        .caption = "Sincronizando Execução da Despesa...",
+        .errorPrefix = "Erro ao sincronizar as Execução da Despesa. ",
+        .statement = kInsert,
+        .params = std::move(params),
+        .rowCaption =
+            [](const SourceRow& row) {
+                return appropriationCaption(row) + " - R$ " + row["vlempenhado"];
+            },
+    };
     Variant v = parts.variant(empresa, std::move(query));
     // A failed clearing skips the load, yet the view is still refreshed.
     v.clearing = Clearing{"Erro ao limpar a Execução da Despesa. ", {clearing}};
-    v.closeAfterFailedClearing = true;
+    v.afterItem = refreshExpenseView;
     return v;
 }
 
