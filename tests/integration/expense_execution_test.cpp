@@ -148,6 +148,16 @@ TEST(ExpenseExecution, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRef
         // Carried from 2024: the link recorded for 2025.
         "6|1|3|1|10|301|2|2001|3390300000000000000|1101|3390300200000000000|250.50|0.00|0.00\n"
         "7|1|2|1|12|361|3|2002|3390300000000000000|1001|3390300100000000000|-100.00|0.00|0.00\n";
+    const std::string pronimFrom4 =
+        // A decimal comma, an empty amount; May is of 2023 in the source.
+        "4|1|3|1|10|301|2|2001|3390300000000000000|1001|3390300100000000000|250.50|0.00|null\n"
+        "5|1|3|1|10|301|2|2001|3390300000000000000|1001|3390300100000000000|10.00|10.00|10.00\n"
+        "7|1|3|1|10|301|2|2001|3390300000000000000|1001|3390300000000000000|-20.00|0.00|0.00\n";
+    const std::string elotechFrom4 =
+        // Two cards of April summed; June holds annulments and their reversal only.
+        "4|1|3|1|10|301|2|2001|3390300000000000000|1|3390300100000000000|150.00|90.00|-5.00\n"
+        "6|1|3|1|10|301|2|2001|3390300000000000000|1|3390300000000000000|-25.00|0.00|0.00\n"
+        "9|1|3|1|10|301|2|2001|3390300000000000000|1|3390300100000000000|80.00|80.00|80.00\n";
     const std::vector<SystemCase> cases = {
         {"IPM (PostgreSQL)",
          ipmSource,
@@ -160,6 +170,34 @@ TEST(ExpenseExecution, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRef
              ipmFrom4,
          ipmFrom4,
          "1640.50|1350.00|1280.00\n"},
+        {"Pronim (SQL Server, replayed)",
+         pronimSource,
+         "2024",
+         {},
+         "",
+         "3|1|3|1|10|301|2|2001|3390300000000000000|1001|3390300100000000000|1000.00|400.00|"
+         "300.00\n" +
+             pronimFrom4,
+         pronimFrom4,
+         "1240.50|410.00|310.00\n"},
+        {"Elotech (PostgreSQL)",
+         elotechSource,
+         "2024",
+         {},
+         "",
+         "3|1|3|1|10|301|2|2001|3390300000000000000|1|3390300100000000000|1000.00|400.00|320.00\n" +
+             elotechFrom4,
+         elotechFrom4,
+         "1205.00|570.00|395.00\n"},
+        {"Elotech (Oracle, replayed)",
+         elotechOracleSource,
+         "2024",
+         {},
+         "",
+         "3|1|3|1|10|301|2|2001|3390300000000000000|1|3390300100000000000|1000.00|400.00|320.00\n" +
+             elotechFrom4,
+         elotechFrom4,
+         "1205.00|570.00|395.00\n"},
     };
     for (const SystemCase& c : cases) {
         SCOPED_TRACE(c.system);
@@ -207,5 +245,53 @@ TEST(ExpenseExecution, AFailedClearingReadsNothingAndStillRefreshesTheView) {
         EXPECT_NE(log.find("exclusão bloqueada"), std::string::npos) << log;
         EXPECT_EQ(executed(r), m.executedAfter) << "the view as the refresh left it";
         EXPECT_NE(executions(r), before) << "the rows as the update left them";
+    }
+}
+
+// Elotech ends the item at its first failed row: no later row is written and the view is not
+// refreshed. On the fast path the rows before it go back with the item's transaction; the
+// measuring mode, which commits each statement, keeps them.
+TEST(ExpenseExecution, ElotechStopsAtTheFirstFailedRowWithoutTheRefresh) {
+    const std::string march =
+        "3|1|3|1|10|301|2|2001|3390300000000000000|1|3390300100000000000|1000.00|400.00|320.00\n";
+    const std::string april =
+        "4|1|3|1|10|301|2|2001|3390300000000000000|1|3390300100000000000|150.00|90.00|-5.00\n";
+    struct Mode {
+        const char* what;
+        bool pipelined;
+        bool keepsEarlierRows;  // March and April as written by this run
+    };
+    const std::vector<Mode> modes = {
+        {"pipelined, one transaction", true, false},
+        {"one statement at a time", false, true},
+    };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.what);
+        std::unique_ptr<SourceDatabase> source = elotechSource();
+        ItemInstallation r(*source, {kChart, kAppropriations, kExecution});
+        r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
+        r.set("MES_SINCRONIZACAO_CONTABIL", "1");
+        seedStructure(r, "2024");
+        ASSERT_EQ(r.go().outcome, run::RunResult::Success) << r.fx.logText();
+        // Rows the view has not seen yet, then a refusal of the third row (June).
+        r.fx.client->exec(
+            "UPDATE shcontabil.tbdespesaexecutada SET vlpago = vlpago + 1;"
+            "CREATE FUNCTION public.fnrecusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+            "NEW.cdmesexecucao = 6 THEN RAISE EXCEPTION 'mês bloqueado'; END IF; RETURN NEW; "
+            "END $$;"
+            "CREATE TRIGGER tgrecusa BEFORE INSERT ON shcontabil.tbdespesaexecutada FOR EACH ROW "
+            "EXECUTE FUNCTION public.fnrecusa();");
+        const std::string before = executions(r);
+        r.pipelined = m.pipelined;
+
+        run::RunReport report = r.go({kExecution});
+        EXPECT_EQ(report.outcome, run::RunResult::Failed);
+        const std::string log = r.fx.logText();
+        EXPECT_NE(log.find("Erro ao sincronizar as Execução da Despesa. "), std::string::npos)
+            << log;
+        EXPECT_NE(log.find("mês bloqueado"), std::string::npos) << log;
+        EXPECT_EQ(executions(r), m.keepsEarlierRows ? march + april : before)
+            << "September, after the failed row, is never written";
+        EXPECT_EQ(executed(r), "1205.00|570.00|395.00\n") << "the view is not refreshed";
     }
 }

@@ -145,10 +145,76 @@ Variant ipm() {
     return variant(2, ipmQuery);
 }
 
+// Pronim: the balance view, already net, on the configured database. Every year the database
+// holds is read and written under the synchronization year.
+Variant pronim() {
+    Variant v = variant(4, [](const RunSettings& s) {
+        return "select   cdunidadegestora,   cdanoexercicio,   cdmesexecucao,   cdorgao,   "
+               "cdunidade,   cdfuncao,   cdsubfuncao,   cdprograma,   cdprojetoatividade,   "
+               "cdcontadespesa as cdcontadespesaanalitica,   "
+               "substring(cdcontadespesa,0,6)+'00000000000000' as cdcontadespesa,   "
+               "cdvinculorecurso,   sum(vlempenhado) as vlempenhado,   sum(vlliquidado) as "
+               "vlliquidado,   sum(vlpago) as vlpago from   (   select     de.cdUnidadeGestora "
+               "as cdunidadegestora,     DATEPART(year, de.dtmovimento) as cdanoexercicio,     "
+               "DATEPART(month, de.dtmovimento) as cdmesexecucao,     dp.cdOrgao as cdorgao,     "
+               "dp.cdUnidade as cdunidade,     dp.cdFuncao as cdfuncao,     dp.cdPrograma as "
+               "cdsubfuncao,     dp.cdSubprograma as cdprograma,     "
+               "convert(varchar,cdDestino)+right(replicate('0',3)+convert(varchar,"
+               "cdProjetoAtividade),3) as cdprojetoatividade,     "
+               "'3'+REPLACE(de.cdNaturezaDespesa,'.','')+'000000' as cdcontadespesa,     "
+               "dp.cdFonteRecurso as cdvinculorecurso,     sum(de.vlEmpenhadoBruto - "
+               "de.vlAnulado + de.vlEstornoAnulado) as vlempenhado,     sum(de.vlLiquidado - "
+               "de.vlEstornoLiquidado) as vlliquidado,     sum(de.vlPago - de.vlEstornoPago) as "
+               "vlpago   from     DATAVIEW_SALDO_DESPESA_DESPESA_SECUNDARIA de   left join     "
+               "DATAVIEW_DESPESA_DESPESASECUNDARIA dp   on     dp.cdUnidadeGestora = "
+               "de.cdUnidadeGestora and     dp.cdDespesa = de.cdDespesa   where     "
+               "de.nrEmpenho <> 0   group by     de.cdUnidadeGestora,     de.dtmovimento,     "
+               "dp.cdOrgao,     dp.cdUnidade,     dp.cdFuncao,     dp.cdPrograma,     "
+               "dp.cdSubprograma,     dp.cdDestino,     dp.cdProjetoAtividade,     "
+               "de.cdNaturezaDespesa,     dp.cdFonteRecurso   ) dc where   dc.cdmesexecucao >= " +
+               QuotedStr(s.mes) +
+               " group by   cdunidadegestora,   cdanoexercicio,   cdmesexecucao,   cdorgao,   "
+               "cdunidade,   cdfuncao,   cdsubfuncao,   cdprograma,   cdprojetoatividade,   "
+               "cdcontadespesa,   cdvinculorecurso order by   1,2,3,4,5,6,7,8,9,10,11,12";
+    });
+    v.switchDatabase = "";
+    return v;
+}
+
+// Elotech: the commitment ledger cards, already net; the program classification cut in the
+// dialect of the source kind. The first failed row ends the item, without the refresh.
+Variant elotech() {
+    Variant v = variant(5, [](const RunSettings& s) {
+        const std::string account = "'3'||em.despesa||'000000000000'";
+        const std::string analytic = "'3'||em.despesa||desdobradesp||subdesdobramento||'00000000'";
+        return "select   fe.entidade as cdunidadegestora,   fe.exercicio as cdanoexercicio,   "
+               "extract(month from fe.data) as cdmesexecucao,   " +
+               elotechProgramCodes(s, "em.programatica") + ",   " + account +
+               " as cdcontadespesa,   " + analytic +
+               " as cdcontadespesaanalitica,   em.fonterecurso as cdvinculorecurso,   "
+               "sum(coalesce(fe.valor,0) - coalesce(fe.valoranulacoes,0) + "
+               "coalesce(fe.valorestanulacoes,0)) as vlempenhado,   "
+               "sum(coalesce(fe.valorliquidacoes,0) - coalesce(fe.valorestliquidacoes,0)) as "
+               "vlliquidado,   sum(coalesce(fe.valorretencoes,0) + coalesce(fe.valorpagamento,0) "
+               "- coalesce(fe.valorestpagamento,0)) as vlpago from   siscop.fichaempenho fe left "
+               "join   siscop.empenho em on   em.entidade = fe.entidade and   em.exercicio = "
+               "fe.exercicio and   em.empenho = fe.empenho where   fe.exercicio = " +
+               s.ano + " and   extract(month from fe.data) >= " + QuotedStr(s.mes) +
+               " and   extract(year from fe.data) = " + s.ano + " group by   " +
+               (elotechOracle(s) ? "fe.entidade, fe.exercicio, extract(month from fe.data), " +
+                                       elotechProgramGrouping("em.programatica") + ", " + account +
+                                       ", " + analytic + ", em.fonterecurso"
+                                 : std::string("1,2,3,4,5,6,7,8,9,10,11,12")) +
+               " order by   1,2,3,4,5,6,7,8,9,10,11,12";
+    });
+    v.stopAtFirstFailure = true;
+    return v;
+}
+
 }  // namespace
 
 const Unit& UniExeDespes() {
-    static const Unit unit{"UniExeDespes", {ipm()}};
+    static const Unit unit{"UniExeDespes", {ipm(), pronim(), elotech()}};
     return unit;
 }
 
