@@ -148,6 +148,15 @@ TEST(ExpenseExecution, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRef
         // Carried from 2024: the link recorded for 2025.
         "6|1|3|1|10|301|2|2001|3390300000000000000|1101|3390300200000000000|250.50|0.00|0.00\n"
         "7|1|2|1|12|361|3|2002|3390300000000000000|1001|3390300100000000000|-100.00|0.00|0.00\n";
+    const std::string sapoFrom4 =
+        "4|1|3|1|10|301|2|2001|3390300000000000000|101010103|3390300100000000000|0.00|400.00|"
+        "300.00\n"
+        "5|1|3|1|10|301|2|2001|3390300000000000000|101010103|3390300100000000000|0.00|-50.00|"
+        "-20.00\n"
+        "6|1|3|1|10|301|2|2001|3390300000000000000|101010103|3390300000000000000|200.00|0.00|"
+        "0.00\n"
+        "7|1|3|1|10|301|2|2001|3390300000000000000|101010103|3390300000000000000|-30.00|0.00|"
+        "0.00\n";
     const std::string pronimFrom4 =
         // A decimal comma, an empty amount; May is of 2023 in the source.
         "4|1|3|1|10|301|2|2001|3390300000000000000|1001|3390300100000000000|250.50|0.00|null\n"
@@ -158,6 +167,21 @@ TEST(ExpenseExecution, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRef
         "4|1|3|1|10|301|2|2001|3390300000000000000|1|3390300100000000000|150.00|90.00|-5.00\n"
         "6|1|3|1|10|301|2|2001|3390300000000000000|1|3390300000000000000|-25.00|0.00|0.00\n"
         "9|1|3|1|10|301|2|2001|3390300000000000000|1|3390300100000000000|80.00|80.00|80.00\n";
+    // e-Pública by budget level: the modality takes the commitment's element for the analytic
+    // account, the element level the appropriation's (an account the chart lacks).
+    const std::string modality = "|3|1|1|4|122|10|26|3339000000000000000|101|3339030010000000000|";
+    const std::string element = "|3|1|1|4|122|10|26|3339004000000000000|101|-|";
+    const std::string publicaFrom4[] = {
+        "4" + modality + "0.00|400.00|300.00\n5" + modality + "0.00|-50.00|-20.00\n6" + modality +
+            "200.00|0.00|0.00\n7" + modality + "-30.00|0.00|0.00\n",
+        "4" + element + "0.00|400.00|300.00\n5" + element + "0.00|-50.00|-20.00\n6" + element +
+            "200.00|0.00|0.00\n7" + element + "-30.00|0.00|0.00\n"};
+    const std::string equiplanoFrom4 =
+        "4|1|2|1|12|301|1|1001|3390300000000000000|1|3390300100000000000|500.00|400.00|300.00\n"
+        // Liquidation and payment reversals only, then a commitment reversal only.
+        "5|1|2|1|12|301|1|1001|3390300000000000000|1|3390300100000000000|0.00|-50.00|-20.00\n"
+        "6|1|2|1|12|301|1|1001|3390300000000000000|1|3390300000000000000|40.00|0.00|0.00\n"
+        "7|1|2|1|12|301|1|1001|3390300000000000000|1|3390300100000000000|-100.00|0.00|0.00\n";
     const std::vector<SystemCase> cases = {
         {"IPM (PostgreSQL)",
          ipmSource,
@@ -170,6 +194,16 @@ TEST(ExpenseExecution, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRef
              ipmFrom4,
          ipmFrom4,
          "1640.50|1350.00|1280.00\n"},
+        {"Betha Sapo (ODBC), six element characters",
+         sapoSource,
+         "2025",
+         {{"CODIGOCLIENTE", "195"}},
+         "",
+         "3|1|3|1|10|301|2|2001|3390300000000000000|101010103|3390300100000000000|1000.00|0.00|"
+         "0.00\n" +
+             sapoFrom4,
+         sapoFrom4,
+         "1170.00|350.00|280.00\n"},
         {"Pronim (SQL Server, replayed)",
          pronimSource,
          "2024",
@@ -198,6 +232,32 @@ TEST(ExpenseExecution, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRef
              elotechFrom4,
          elotechFrom4,
          "1205.00|570.00|395.00\n"},
+        {"e-Pública (MariaDB), modality level (no setting for the year)",
+         publicaSource,
+         "2024",
+         {},
+         "",
+         "3" + modality + "1000.00|0.00|0.00\n" + publicaFrom4[0],
+         publicaFrom4[0],
+         "1170.00|350.00|280.00\n"},
+        {"e-Pública (MariaDB), element level",
+         publicaSource,
+         "2024",
+         {{"FL_ESTADO", "SC"}},
+         "E",
+         "3" + element + "1000.00|0.00|0.00\n" + publicaFrom4[1],
+         publicaFrom4[1],
+         "1170.00|350.00|280.00\n"},
+        {"Equiplano (Firebird)",
+         equiplanoSource,
+         "2024",
+         {},
+         "",
+         "3|1|2|1|12|301|1|1001|3390300000000000000|1|3390300100000000000|1000.00|1000.00|"
+         "1000.00\n" +
+             equiplanoFrom4,
+         equiplanoFrom4,
+         "1440.00|1350.00|1280.00\n"},
     };
     for (const SystemCase& c : cases) {
         SCOPED_TRACE(c.system);
