@@ -69,3 +69,4 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/payables.sql
 \ir client/revenue_budget.sql
 \ir client/accounting.sql
+\ir client/expense_execution.sql

@@ -29,6 +29,7 @@ const run::Unit& UniMovContab();
 const run::Unit& UniFecMensal();
 const run::Unit& UniDisFonRec();
 const run::Unit& UniSalDdoFon();
+const run::Unit& UniExeDespes();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.

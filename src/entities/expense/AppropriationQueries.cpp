@@ -6,6 +6,10 @@
 
 namespace orvane::entities {
 
+void refreshExpenseView(run::RunContext& ctx) {
+    run::execOnClient(ctx, "REFRESH MATERIALIZED VIEW shcontabil.vworcamentoexecucaodespesa;");
+}
+
 using namespace orvane::run;
 
 const std::vector<std::string>& appropriationCodes() {

@@ -18,6 +18,10 @@ const std::vector<std::string>& appropriationCodes();
 // managing unit is not shown).
 std::string appropriationCaption(const run::SourceRow& row);
 
+// Refreshes the view of budget, changes and execution per appropriation; run after the item's
+// transaction (Variant::afterItem), so it also follows a failed clearing.
+void refreshExpenseView(run::RunContext& ctx);
+
 // One line per stored appropriation (a row of `present`, its columns in the order of
 // `sourceColumns`): " AND NOT(c1 = k1 AND ... AND c9 = k9) " and a line break, then " ". A
 // NULL key is written "c IS NULL", so the line stays valid and keeps that row out; other keys
