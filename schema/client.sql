@@ -67,3 +67,4 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/expense.sql
 \ir client/persons.sql
 \ir client/payables.sql
+\ir client/payroll.sql

@@ -7,7 +7,7 @@ const run::Unit* findUnit(const std::string& unitName) {
     static const Getter kUnits[] = {
         &UniUniGestor, &UniVinRecurs, &UniPlaReceit, &UniOrgOrcame, &UniUniOrcame,
         &UniFuncoesxx, &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniPlaDespes,
-        &Unidespesasx, &UniPreDespes, &UniRestoaPag, &UniMovResPag,
+        &Unidespesasx, &UniPreDespes, &UniRestoaPag, &UniMovResPag, &UniUniGesLot,
     };
     for (Getter get : kUnits) {
         const run::Unit& unit = get();
