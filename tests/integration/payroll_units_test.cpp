@@ -1,5 +1,6 @@
 // Payroll managing units and, for e-Pública, allocation units, end to end through the run
-// driver on real servers: IPM (PostgreSQL), Betha Sapo (ODBC) and e-Pública (MariaDB).
+// driver on real servers: IPM (PostgreSQL), Betha Sapo (ODBC), e-Pública (MariaDB) and
+// Equiplano (Firebird).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -82,6 +83,13 @@ TEST(PayrollUnits, EverySourceSystemCopiesItsPayrollUnitsOnceAndRefreshesTheSitu
          "2|CÂMARA MUNICIPAL DE PAU D'ALHO|<null>|1\n"
          "3||<null>|1\n",
          "1,2,3", kPublicaAllocations},
+        {"Equiplano (Firebird, charset NONE)", equiplanoPayrollSource,
+         "1|PREFEITURA MUNICIPAL DE SÃO JOÃO D'ALIANÇA|<null>|1\n"
+         "2|CÂMARA MUNICIPAL DE SÃO JOÃO D'ALIANÇA|<null>|1\n"
+         "3|FUNDO MUNICIPAL DE SAÚDE|<null>|1\n"
+         "4|INSTITUTO DE PREVIDÊNCIA PRÓPRIA|<null>|1\n"
+         "5||<null>|1\n",
+         "", ""},
     };
     for (const SystemCase& c : cases) {
         SCOPED_TRACE(c.system);

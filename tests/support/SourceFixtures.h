@@ -55,5 +55,8 @@ std::unique_ptr<SourceDatabase> publicaSource();
 // Equiplano (8): a Firebird database of DEFAULT CHARACTER SET NONE holding Windows-1252 text,
 // tests/fixtures/equiplano/source.sql loaded byte for byte with isql-fb.
 std::unique_ptr<SourceDatabase> equiplanoSource();
+// Equiplano (8) with only the payroll tables and the entities they hang from,
+// tests/fixtures/equiplano/payroll_source.sql, loaded as equiplanoSource().
+std::unique_ptr<SourceDatabase> equiplanoPayrollSource();
 
 }  // namespace orvane::test
