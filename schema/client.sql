@@ -67,4 +67,5 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/expense.sql
 \ir client/persons.sql
 \ir client/payables.sql
+\ir client/revenue_budget.sql
 \ir client/payroll.sql

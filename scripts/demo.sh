@@ -34,6 +34,7 @@ psql_as dbzentro -v clientdb=dbcliente_cerrito -f scripts/demo/central-sample.sq
 psql_as dbcliente_cerrito -f schema/client.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-sample.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-payables.sql && psql_as dbzentro -f scripts/demo/central-payables.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-revenue_budget.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -111,6 +112,8 @@ echo "== shcontabil.tbrestoapagar with creditors, and their movements"
 psql_as dbcliente_cerrito -c "SELECT rp.cdanoresto, rp.nrresto, ug.cdunidadegestora AS ug, pe.nmpessoa, pe.cdcpfcnpj, rp.dsobjeto, rp.vloriginal, rp.vlcanceladoanterior, rp.vlliquidadoanterior, rp.vlpagoanterior FROM shcontabil.tbrestoapagar rp LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = rp.idunidadegestora LEFT JOIN shglobal.tbpessoa pe ON pe.idpessoa = rp.idpessoa ORDER BY 1, 2" -c "SELECT rp.cdanoresto, rp.nrresto, mr.cdmesmovimento AS mes, mr.vlnaoprocessadoliquidado, mr.vlnaoprocessadoliquidadoestorno, mr.vlnaoprocessadopago, mr.vlprocessadopago, mr.vlprocessadopagoestorno, mr.vlnaoprocessadocancelado, mr.vlprocessadocancelado FROM shcontabil.tbmovimentorestoapagar mr JOIN shcontabil.tbrestoapagar rp ON rp.idrestoapagar = mr.idrestoapagar ORDER BY 1, 2, 3"
 echo "== shglobal.tbpessoa and tbcidade registered for the creditors"
 psql_as dbcliente_cerrito -c "SELECT pe.idpessoa, pe.fltipo, pe.cdcpfcnpj, pe.nmpessoa, pe.dsendereco, pe.cdcep, ci.nmcidade, es.flsigla FROM shglobal.tbpessoa pe LEFT JOIN shglobal.tbcidade ci ON ci.idcidade = pe.idcidade LEFT JOIN shglobal.vwestado es ON es.idestado = ci.idestado ORDER BY 1"
+echo "== shcontabil.vworcamentoexecucaoreceita: budget and collection by month per revenue account"
+psql_as dbcliente_cerrito -c "SELECT cdcontareceita, vlorcado, vlarrecadadomes01 AS jan, vlarrecadadomes02 AS fev, vlarrecadadomes03 AS mar, vlarrecadado FROM shcontabil.vworcamentoexecucaoreceita WHERE cdanoexercicio = 2026 ORDER BY cdcontareceita"
 echo "== Central database: the run's monitor row"
-psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, flplanodespesa, fldespesa, flprevisaodespesa, flrestoapagar, flmovimentoresto FROM shsincronizacao.tbmonitorasincronizacao"
+psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, florcamentoreceita, flarrecadacaoreceita, flplanodespesa, fldespesa, flprevisaodespesa, flrestoapagar, flmovimentoresto FROM shsincronizacao.tbmonitorasincronizacao"
 exit $status

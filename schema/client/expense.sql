@@ -74,30 +74,3 @@ CREATE MATERIALIZED VIEW shcontabil.vworcamentoexecucaodespesa AS
                      WHERE dp.iddespesa = de.iddespesa), 0) AS vlprevisto
     FROM shcontabil.tbdespesa de;
 
--- Sets the posting flag of a year's chart: an account with budget or execution receives
--- postings. Kind 'R' is the revenue chart, 'D' the expense chart. Returns the number of
--- accounts changed.
-CREATE OR REPLACE FUNCTION shcontabil.fnupdateflagplano(pano integer, ptipo text)
-RETURNS integer
-LANGUAGE plpgsql AS $$
-DECLARE
-    alteradas integer := 0;
-BEGIN
-    IF ptipo = 'R' THEN
-        UPDATE shcontabil.tbplanoreceita SET flrecebelancamento = 'S'
-        WHERE cdanoexercicio = pano
-          AND flrecebelancamento IS DISTINCT FROM 'S'
-          AND idplanoreceita IN (SELECT idplanoreceita FROM shcontabil.vworcamentoexecucaoreceita
-                                 WHERE cdanoexercicio = pano);
-        GET DIAGNOSTICS alteradas = ROW_COUNT;
-    ELSIF ptipo = 'D' THEN
-        UPDATE shcontabil.tbplanodespesa SET flrecebelancamento = 'S'
-        WHERE cdanoexercicio = pano
-          AND flrecebelancamento IS DISTINCT FROM 'S'
-          AND idplanodespesa IN (SELECT idplanodespesa FROM shcontabil.vworcamentoexecucaodespesa
-                                 WHERE cdanoexercicio = pano);
-        GET DIAGNOSTICS alteradas = ROW_COUNT;
-    END IF;
-    RETURN alteradas;
-END
-$$;

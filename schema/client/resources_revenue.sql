@@ -24,10 +24,8 @@ CREATE TABLE shcontabil.tbplanoreceita (
     CONSTRAINT ukplanoreceita UNIQUE (cdanoexercicio, cdcontareceita)
 );
 
--- Revenue accounts with budget or execution in a year. Filled by the revenue budget and
--- collection items, which redefine it over their tables; empty until then.
-CREATE MATERIALIZED VIEW shcontabil.vworcamentoexecucaoreceita AS
-    SELECT idplanoreceita, cdanoexercicio FROM shcontabil.tbplanoreceita WHERE false;
+-- The revenue accounts with budget or execution in a year, shcontabil.vworcamentoexecucaoreceita,
+-- are defined with the revenue budget tables (revenue_budget.sql).
 
 -- What each managing unit of the municipality publishes: rows of the year's resource links
 -- ('V') and revenue accounts ('R').
@@ -69,8 +67,8 @@ END
 $$;
 
 -- Sets the posting flag of a year's chart: an account with budget or execution receives
--- postings. Kind 'R' is the revenue chart; other kinds are left as they are here. Returns the
--- number of accounts changed.
+-- postings. Kind 'R' is the revenue chart, 'D' the expense chart. Returns the number of
+-- accounts changed.
 CREATE OR REPLACE FUNCTION shcontabil.fnupdateflagplano(pano integer, ptipo text)
 RETURNS integer
 LANGUAGE plpgsql AS $$
@@ -82,6 +80,15 @@ BEGIN
         WHERE cdanoexercicio = pano
           AND flrecebelancamento IS DISTINCT FROM 'S'
           AND idplanoreceita IN (SELECT idplanoreceita FROM shcontabil.vworcamentoexecucaoreceita
+                                 WHERE cdanoexercicio = pano);
+        GET DIAGNOSTICS alteradas = ROW_COUNT;
+    ELSIF ptipo = 'D' THEN
+        -- The expense chart and its view come later in the schema; PL/pgSQL resolves them
+        -- when the branch runs.
+        UPDATE shcontabil.tbplanodespesa SET flrecebelancamento = 'S'
+        WHERE cdanoexercicio = pano
+          AND flrecebelancamento IS DISTINCT FROM 'S'
+          AND idplanodespesa IN (SELECT idplanodespesa FROM shcontabil.vworcamentoexecucaodespesa
                                  WHERE cdanoexercicio = pano);
         GET DIAGNOSTICS alteradas = ROW_COUNT;
     END IF;

@@ -32,3 +32,5 @@ INSERT INTO shsincronizacao.tbgrupoitemsincronizacao VALUES (15, 15, 'Orçamento
 INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (15, 15, 15, 'flplanodespesa', 'Plano de Contas da Despesa'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (15, 10);
 INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (16, 15, 16, 'fldespesa', 'Despesas / Dotações'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (16, 10);
 INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (17, 15, 17, 'flprevisaodespesa', 'Previsão Inicial da Despesa'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (17, 10);
+INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (5, 1, 5, 'florcamentoreceita', 'Orçamento da Receita'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (5, 10);
+INSERT INTO shsincronizacao.tbitemsincronizacao VALUES (6, 1, 6, 'flarrecadacaoreceita', 'Arrecadação da Receita'); INSERT INTO shsincronizacao.tbitemsincronizacaomodulo VALUES (6, 10);

@@ -5,8 +5,8 @@ namespace orvane::entities {
 const run::Unit* findUnit(const std::string& unitName) {
     using Getter = const run::Unit& (*)();
     static const Getter kUnits[] = {
-        &UniUniGestor, &UniVinRecurs, &UniPlaReceit, &UniOrgOrcame, &UniUniOrcame,
-        &UniFuncoesxx, &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniPlaDespes,
+        &UniUniGestor, &UniVinRecurs, &UniPlaReceit, &UniOrgOrcame, &UniUniOrcame, &UniFuncoesxx,
+        &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniOrcReceit, &UniArrReceit, &UniPlaDespes,
         &Unidespesasx, &UniPreDespes, &UniRestoaPag, &UniMovResPag, &UniUniGesLot,
     };
     for (Getter get : kUnits) {

@@ -21,6 +21,8 @@ const run::Unit& Unidespesasx();
 const run::Unit& UniPreDespes();
 const run::Unit& UniRestoaPag();
 const run::Unit& UniMovResPag();
+const run::Unit& UniOrcReceit();
+const run::Unit& UniArrReceit();
 const run::Unit& UniUniGesLot();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit

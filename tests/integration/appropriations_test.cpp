@@ -158,7 +158,7 @@ TEST(Appropriations, EverySourceSystemAndQueryFormCopiesAppropriationsOnceAndRep
          "1|3|1|10|301|2|2001|3390300100000000000|-|2500.50\n",
          "4500.50\n"},
         {"Betha Sapo (ODBC)", sapoSource, "2025", "1", "", 1,
-         // Action from kind and number; link from group, specification, resource and detail
+         // Action from kind and number; link from group, sub-group, resource and detail
          // (none without a detail); two lines of one appropriation.
          "2025|1|2|1|12|361|3|2002|3390300100000000000|105000100\n"
          "2025|1|3|1|10|301|2|2001|3390300000000000000|101010103\n"

@@ -173,7 +173,7 @@ TEST(Payables, EverySourceCopiesTheYearsPayablesAndTheirMovements) {
          "2022.10|3|pp=300.00\n2022.10|5|ppe=120.00\n2022.10|6|pc=40.00\n"
          "2023.20|3|npl=2000.00\n2023.20|4|nple=200.00\n2023.20|5|npp=1500.00\n"
          "2023.21|7|npc=100.00\n"},
-        {"e-Pública (MariaDB)", publicaSource, true,
+        {"e-Pública (MariaDB)", publicaPayablesSource, true,
          // Documents formatted by type, the CPF padded; 102 has no element: no account.
          "2024|3|2022|101|12.345.678/0001-90|Compra De Papel D'Oeste|1.0.4.122.10.11|"
          "3339030010000000000|101|700.00/0.00/200.00/0.00\n"
@@ -233,7 +233,7 @@ TEST(Payables, ReplayedSources) {
 TEST(Payables, EPublicaPayablesThenMovementsFromMarchKeepJanuaryAndFebruary) {
     // The payables item empties every month of the year; the movements come back from January
     // whatever the start month.
-    std::unique_ptr<SourceDatabase> source = publicaSource();
+    std::unique_ptr<SourceDatabase> source = publicaPayablesSource();
     ItemInstallation r(*source);
     r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
     r.set("MES_SINCRONIZACAO_CONTABIL", "3");
@@ -277,4 +277,29 @@ TEST(Payables, BethaSapoFindsTheCreditorsItRegisteredAndOffersTheResourceLink) {
               "2024|105000100|SEM DETALHAMENTO DAS DESTINAÇÕES DE RECURSOS\n")
         << "the payables' link offered once, the repeats refused without a word";
     EXPECT_EQ(r.fx.logText().find("Erro"), std::string::npos) << r.fx.logText();
+}
+
+TEST(Payables, EPublicaAnalyticAccountFollowsTheStatesChart) {
+    struct Case {
+        std::string state;
+        std::string accounts;  // of 101 and 102 (102's commitment has no element)
+    };
+    const std::vector<Case> cases = {
+        {"SC", "3339030010000000000,"},
+        // The appropriation's element stands in for the commitment's.
+        {"RN", "3339030010000000000,3339039010000000000"},
+        {"PR", "33390300100000000,33390300100000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        std::unique_ptr<SourceDatabase> source = publicaPayablesSource();
+        ItemInstallation r(*source);
+        r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
+        r.set("FL_ESTADO", c.state);
+        addManagingUnits(r);
+        sync(r, {kPayables});
+        EXPECT_EQ(r.fx.client->query("SELECT string_agg(cdcontadespesaanalitica, ',' ORDER BY "
+                                     "nrresto) FROM shcontabil.tbrestoapagar WHERE nrresto < 103"),
+                  c.accounts + "\n");
+    }
 }

@@ -78,7 +78,7 @@ class IpmRestoreTest : public ::testing::Test {
     test::RecordingUi ui;
 };
 
-constexpr const char* kOriginalRows = "10\n11\n12\n13\n14\n15\n";
+constexpr const char* kOriginalRows = "10\n11\n12\n13\n14\n15\n200\n201\n202\n203\n204\n205\n";
 
 TEST_F(IpmRestoreTest, AFolderWithOnlyRecordedBackupsReturnsFalseAndTouchesNothing) {
     dump("c", folder / "antigo.sql");

@@ -116,10 +116,10 @@ class PgSource : public SourceDatabase {
 // The name is fixed: three-part names such as sapo.sapo.unidades resolve only inside it.
 class SapoSource : public SourceDatabase {
   public:
-    SapoSource() {
+    explicit SapoSource(const std::string& fixture = "betha/source.sql") {
         drop();
         runPsql("postgres", {"-c", "CREATE DATABASE sapo TEMPLATE template0 ENCODING 'UTF8'"});
-        runPsql("sapo", {"-f", kFixtures + "/betha/source.sql"});
+        runPsql("sapo", {"-f", kFixtures + "/" + fixture});
     }
     ~SapoSource() override {
         try {
@@ -273,6 +273,18 @@ std::unique_ptr<SourceDatabase> elotechOracleSource() {
 }
 std::unique_ptr<SourceDatabase> publicaSource() {
     return std::make_unique<MariaDbSource>("publica", "epublica/source.sql");
+}
+std::unique_ptr<SourceDatabase> publicaPayablesSource() {
+    return std::make_unique<MariaDbSource>("publica", "epublica/payables_source.sql");
+}
+std::unique_ptr<SourceDatabase> sapoRevenueBudgetSource() {
+    return std::make_unique<SapoSource>("betha/revenue_budget_source.sql");
+}
+std::unique_ptr<SourceDatabase> publicaRevenueBudgetSource() {
+    return std::make_unique<MariaDbSource>("publica", "epublica/revenue_budget_source.sql");
+}
+std::unique_ptr<SourceDatabase> equiplanoRevenueBudgetSource() {
+    return std::make_unique<FirebirdSource>("equiplano", "equiplano/revenue_budget_source.sql");
 }
 std::unique_ptr<SourceDatabase> equiplanoSource() {
     return std::make_unique<FirebirdSource>("equiplano", "equiplano/source.sql");

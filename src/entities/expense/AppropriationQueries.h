@@ -26,7 +26,7 @@ std::string exclusionLines(const db::ResultSet& present,
                            const std::vector<std::string>& sourceColumns);
 
 // Betha Sapo: the action code (kind and padded number when the appropriation has no action)
-// and the resource link (group, specification, resource, detail), with their trailing comma
+// and the resource link (group, sub-group, resource, detail), with their trailing comma
 // for the action; the FROM clause with the resource joins.
 std::string sapoActionColumn();
 std::string sapoLinkColumn();

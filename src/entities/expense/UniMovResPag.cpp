@@ -388,24 +388,27 @@ Variant publica() {
                    "mv.tp_movimento IN(" +
                    types + ") " + condition + " ";
         };
-        std::string liquidated;
-        for (int i = 0; i < 9; ++i) {
-            std::string value = "0.00";
-            if (i == NaoProcLiquidado)
-                value = "CASE WHEN mv.tp_movimento = 46 THEN mv.vl_movimento ELSE 0.00 END";
-            if (i == NaoProcLiquidadoEstorno)
-                value = "CASE WHEN mv.tp_movimento = 47 THEN mv.vl_movimento ELSE 0.00 END";
-            liquidated += std::string(i ? ",   " : "") + value + " AS " + kAmounts[i];
-        }
-        std::string cancelled;
-        for (int i = 0; i < 9; ++i) {
-            std::string value = "0.00";
-            if (i == NaoProcCancelado)
-                value = "CASE WHEN em.tp_cancelamento_resto = 0 THEN mv.vl_movimento ELSE 0.00 END";
-            if (i == ProcCancelado)
-                value = "CASE WHEN em.tp_cancelamento_resto = 2 THEN mv.vl_movimento ELSE 0.00 END";
-            cancelled += std::string(i ? ",   " : "") + value + " AS " + kAmounts[i];
-        }
+        // Liquidations and cancellations feed two columns each, by movement or cancellation type.
+        auto twoColumns = [](Amount first, const std::string& firstValue, Amount second,
+                             const std::string& secondValue) {
+            std::string out;
+            for (int i = 0; i < 9; ++i) {
+                const std::string value = i == first    ? firstValue
+                                          : i == second ? secondValue
+                                                        : "0.00";
+                out += std::string(i ? ",   " : "") + value + " AS " + kAmounts[i];
+            }
+            return out;
+        };
+        const std::string liquidated = twoColumns(
+            NaoProcLiquidado, "CASE WHEN mv.tp_movimento = 46 THEN mv.vl_movimento ELSE 0.00 END",
+            NaoProcLiquidadoEstorno,
+            "CASE WHEN mv.tp_movimento = 47 THEN mv.vl_movimento ELSE 0.00 END");
+        const std::string cancelled =
+            twoColumns(NaoProcCancelado,
+                       "CASE WHEN em.tp_cancelamento_resto = 0 THEN mv.vl_movimento ELSE 0.00 END",
+                       ProcCancelado,
+                       "CASE WHEN em.tp_cancelamento_resto = 2 THEN mv.vl_movimento ELSE 0.00 END");
         const std::string notProcessed = "AND   " + liquidationType + " <> 43";
         const std::string processed = "AND   " + liquidationType + " = 43";
         return "SELECT   cdunidadegestora,   cdanoexercicio,   cdmesmovimento,   cdanoresto,   "

@@ -4,6 +4,7 @@
 // year and code. After the rows the client database post-processes the year's chart.
 #include "entities/UnitBuilder.h"
 #include "entities/Units.h"
+#include "entities/revenue/RevenueParts.h"
 #include "run/entity/EntityEngine.h"
 #include "run/entity/LibFuncaoDiv.h"
 
@@ -184,17 +185,7 @@ Variant publica() {
         if (ctx.stats.read == 0)
             return true;
         const std::string& a = ctx.settings.ano;
-        execOnClient(ctx,
-                     "UPDATE shcontabil.tbplanoreceita SET flrecebelancamento = 'N' WHERE "
-                     "cdanoexercicio = " +
-                         a + ";");
-        execOnClient(ctx,
-                     "UPDATE shcontabil.tbplanoreceita SET flrecebelancamento = 'S' WHERE "
-                     "cdanoexercicio = " +
-                         a +
-                         " AND idplanoreceita IN (SELECT idplanoreceita FROM "
-                         "shcontabil.vworcamentoexecucaoreceita WHERE cdanoexercicio = " +
-                         a + ");");
+        setPostingFlagsFromView(ctx);
         openOnClient(ctx, "SELECT * FROM shcontabil.fnloadrelacionamentoautomaticoentidade(" + a +
                               ", 'R');");
         return true;

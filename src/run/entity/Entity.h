@@ -52,6 +52,11 @@ struct RunContext {
     ItemStats stats;
     // The item's writes on the client connection, while the frame runs a variant.
     ClientSession* session = nullptr;
+
+    // --- Set by the row writer ---
+    // A pass that stops at its first failed row did stop: the item ends without its later
+    // steps and without the steps after its transaction.
+    bool stopped = false;
 };
 
 using SqlText = std::function<std::string(const RunSettings&)>;
@@ -69,6 +74,8 @@ struct Clearing {
     std::vector<std::string> prefixes{};
     // A failure is not logged here but reaches the driver, which logs it with the item's caption.
     bool unguarded{false};
+    // --- Optional ---
+    bool logStatement = true;  // the failure's log line carries " Sql:" and the statement
 };
 
 // Source rows already in the client database are left out of the source query.
@@ -129,6 +136,14 @@ struct Variant {
     // Look-ups run over every source row before the first row statement, in this order; their
     // values join the row under their column names for the row statement's parameters.
     std::vector<RowLookup> lookups{};
+    // --- Computed rows and steps after the item's transaction ---
+    // Turns the source rows into the rows the statement writes (amounts split by shares,
+    // running sums); may read the source or the client. Errors it throws reach the driver.
+    std::function<db::ResultSet(const db::ResultSet& source, RunContext&)> reshape;
+    // Runs once the item's writes are committed or rolled back, also after a failed clearing
+    // or failed rows, but not when a pass stopped at its first failed row: e.g. the refresh of
+    // a view over the item's tables. Not guarded: a failure reaches the driver.
+    std::function<void(RunContext&)> afterItem;
 };
 
 // An entity synchronizer unit (UniUniGestor, ...): its variants in the order 2, 3, 4, 5, 6, 8.

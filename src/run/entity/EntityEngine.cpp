@@ -21,35 +21,6 @@ void clearCaptions(RunContext& ctx) {
     ctx.ui.setItemCaption("");
 }
 
-bool clearPeriod(const Variant& v, RunContext& ctx) {
-    // A load that goes on after a failed clearing needs the transaction usable again.
-    const bool savepoint =
-        v.clearing->loadAfterFailure && ctx.session && ctx.session->inTransaction();
-    if (savepoint)
-        ctx.session->client().execute("SAVEPOINT orvane_clearing", {});
-    db::Query& slot = ctx.dm.ZQryDestino02;
-    const Clearing& c = *v.clearing;
-    for (std::size_t i = 0; i < c.statements.size(); ++i) {
-        slot.close();
-        slot.setSql(c.statements[i](ctx.settings));
-        slot.setParams({});
-        try {
-            slot.execSql();
-        } catch (const db::DbError& e) {
-            if (c.unguarded)
-                throw;
-            const std::string& prefix = i < c.prefixes.size() ? c.prefixes[i] : c.prefix;
-            ctx.log.GravaLog(errorLine(prefix, e.what(), slot.sql(), {}));
-            if (savepoint)
-                ctx.session->client().execute("ROLLBACK TO SAVEPOINT orvane_clearing", {});
-            return false;
-        }
-    }
-    if (savepoint)
-        ctx.session->client().execute("RELEASE SAVEPOINT orvane_clearing", {});
-    return true;
-}
-
 std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string query) {
     db::Query& slot = ctx.dm.ZQryDestino02;
     slot.close();
@@ -71,7 +42,7 @@ std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string quer
 // Clearing, source query and rows, closing steps: false when one of them failed.
 bool loadItem(const Variant& v, RunContext& ctx) {
     bool cleared = true;
-    if (v.clearing && !clearPeriod(v, ctx)) {
+    if (v.clearing && !runClearing(*v.clearing, ctx)) {
         if (!v.clearing->loadAfterFailure)
             return false;
         cleared = false;
@@ -81,6 +52,8 @@ bool loadItem(const Variant& v, RunContext& ctx) {
                      v.rowCaption, {},       v.stopAtFirstFailure};
     if (v.load) {
         bool result = v.load(ctx, writer) && cleared;
+        if (ctx.stopped)
+            return false;
         if (v.after && !v.after(ctx))
             result = false;
         return result;
@@ -109,15 +82,50 @@ bool loadItem(const Variant& v, RunContext& ctx) {
     std::optional<db::ResultSet> looked;
     if (!v.lookups.empty())
         looked.emplace(withLookups(read, v.lookups, ctx, lookupFailed));
-    const db::ResultSet& rows = looked ? *looked : read;
+    const db::ResultSet& lookedUp = looked ? *looked : read;
+    std::optional<db::ResultSet> reshaped;
+    if (v.reshape)
+        reshaped = v.reshape(lookedUp, ctx);
+    const db::ResultSet& rows = reshaped ? *reshaped : lookedUp;
 
     bool result = writeRows(rows, writer, ctx, ctx.stats) && cleared && !lookupFailed;
+    if (ctx.stopped)
+        return false;
     if (v.after && !v.after(ctx))
         result = false;
     return result;
 }
 
 }  // namespace
+
+bool runClearing(const Clearing& clearing, RunContext& ctx) {
+    // A load that goes on after a failed clearing needs the transaction usable again.
+    const bool savepoint = clearing.loadAfterFailure && ctx.session && ctx.session->inTransaction();
+    if (savepoint)
+        ctx.session->client().execute("SAVEPOINT orvane_clearing", {});
+    db::Query& slot = ctx.dm.ZQryDestino02;
+    for (std::size_t i = 0; i < clearing.statements.size(); ++i) {
+        slot.close();
+        slot.setSql(clearing.statements[i](ctx.settings));
+        slot.setParams({});
+        try {
+            slot.execSql();
+        } catch (const db::DbError& e) {
+            if (clearing.unguarded)
+                throw;
+            const std::string& prefix =
+                i < clearing.prefixes.size() ? clearing.prefixes[i] : clearing.prefix;
+            ctx.log.GravaLog(clearing.logStatement ? errorLine(prefix, e.what(), slot.sql(), {})
+                                                   : prefix + e.what());
+            if (savepoint)
+                ctx.session->client().execute("ROLLBACK TO SAVEPOINT orvane_clearing", {});
+            return false;
+        }
+    }
+    if (savepoint)
+        ctx.session->client().execute("RELEASE SAVEPOINT orvane_clearing", {});
+    return true;
+}
 
 std::vector<std::string> columnValues(const db::ResultSet& rows, std::size_t column) {
     std::vector<std::string> values;
@@ -185,6 +193,18 @@ bool runVariant(const Variant& v, RunContext& ctx) {
     const bool result = loadItem(v, ctx);
     if (session)
         session->finish(result);
+    // A stopped item leaves its captions as they are and takes no further step.
+    if (ctx.stopped)
+        return false;
+    if (v.afterItem) {
+        // Its own transaction, made durable before the item is reported.
+        std::optional<ClientSession> closing;
+        if (ctx.pipelined && ctx.dm.ZCnxDestino.backend().pipeline())
+            closing.emplace(ctx.dm.ZCnxDestino.backend(), true);
+        v.afterItem(ctx);
+        if (closing)
+            closing->finish(true);
+    }
     clearCaptions(ctx);
     return result;
 }

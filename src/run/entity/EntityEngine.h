@@ -17,6 +17,11 @@ namespace orvane::run {
 // pre-filter, source query) are not caught here: they reach the driver.
 bool runVariant(const Variant& variant, RunContext& ctx);
 
+// Runs the clearing statements on the client (ZQryDestino02) in the item's session. A failure
+// is logged with the clearing's prefix, the server's message and, unless told otherwise, the
+// statement; returns false then. A lost connection throws.
+bool runClearing(const Clearing& clearing, RunContext& ctx);
+
 // The values of one column of a result, NULL as empty text: the keys a pre-filter read.
 std::vector<std::string> columnValues(const db::ResultSet& rows, std::size_t column);
 

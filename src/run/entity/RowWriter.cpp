@@ -368,9 +368,11 @@ std::string errorLine(const std::string& prefix, const std::string& message,
 bool writeRows(const db::ResultSet& rows, const RowWriter& w, RunContext& ctx, ItemStats& stats) {
     Tally tally(rows, w, ctx, stats);
     const bool pipelined = ctx.pipelined && ctx.dm.ZCnxDestino.backend().pipeline() != nullptr;
-    if (!pipelined)
-        return writeOneByOne(rows, w, ctx, tally);
-    return writePipelined(rows, w, ctx, tally);
+    const bool ok =
+        pipelined ? writePipelined(rows, w, ctx, tally) : writeOneByOne(rows, w, ctx, tally);
+    if (!ok && w.stopAtFirstFailure)
+        ctx.stopped = true;
+    return ok;
 }
 
 }  // namespace orvane::run
