@@ -70,3 +70,4 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/revenue_budget.sql
 \ir client/accounting.sql
 \ir client/expense_execution.sql
+\ir client/payroll.sql

@@ -8,8 +8,7 @@ const run::Unit* findUnit(const std::string& unitName) {
         &UniUniGestor, &UniVinRecurs, &UniPlaReceit, &UniOrgOrcame, &UniUniOrcame, &UniFuncoesxx,
         &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniOrcReceit, &UniArrReceit, &UniPlaDespes,
         &Unidespesasx, &UniPreDespes, &UniRestoaPag, &UniMovResPag, &UniPlaContab, &UniSalContab,
-        &UniMovContab, &UniFecMensal, &UniDisFonRec, &UniSalDdoFon,
-        &UniExeDespes,
+        &UniMovContab, &UniFecMensal, &UniDisFonRec, &UniSalDdoFon, &UniExeDespes, &UniUniGesLot,
     };
     for (Getter get : kUnits) {
         const run::Unit& unit = get();

@@ -290,4 +290,8 @@ std::unique_ptr<SourceDatabase> equiplanoSource() {
     return std::make_unique<FirebirdSource>("equiplano", "equiplano/source.sql");
 }
 
+std::unique_ptr<SourceDatabase> equiplanoPayrollSource() {
+    return std::make_unique<FirebirdSource>("equiplano", "equiplano/payroll_source.sql");
+}
+
 }  // namespace orvane::test

@@ -58,6 +58,9 @@ std::unique_ptr<SourceDatabase> publicaPayablesSource();
 // Equiplano (8): a Firebird database of DEFAULT CHARACTER SET NONE holding Windows-1252 text,
 // tests/fixtures/equiplano/source.sql loaded byte for byte with isql-fb.
 std::unique_ptr<SourceDatabase> equiplanoSource();
+// Equiplano (8) with only the payroll tables and the entities they hang from,
+// tests/fixtures/equiplano/payroll_source.sql, loaded as equiplanoSource().
+std::unique_ptr<SourceDatabase> equiplanoPayrollSource();
 
 // Betha Sapo, e-Pública and Equiplano with the revenue budget and collection tables instead of the
 // expense and payables groups, whose tables share names with them in other shapes:
