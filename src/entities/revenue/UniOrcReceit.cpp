@@ -68,7 +68,7 @@ Variant ipm() {
     });
 }
 
-// Betha Sapo: the resource link is composed as for the links item (group, specification to
+// Betha Sapo: the resource link is composed as for the links item (group, TCE especificação to
 // two digits, resource to four, detail to two). Paraná writes rubrics 49... as 91...
 std::string sapoQuery(const RunSettings& s) {
     const std::string& a = s.ano;
