@@ -175,8 +175,10 @@ class MariaDbSource : public SourceDatabase {
         client({"-e", "DROP DATABASE IF EXISTS " + name_ + "; CREATE DATABASE " + name_ +
                           " CHARACTER SET latin1"});
         const std::filesystem::path script = kFixtures + "/" + fixture;
-        client({"--default-character-set=utf8mb4", name_}, script.string(),
-               script.parent_path().string());
+        // Without --abort-source-on-error an error inside a `source`d file is printed and the
+        // client still exits 0, so a broken fixture would load half and pass unnoticed.
+        client({"--default-character-set=utf8mb4", "--abort-source-on-error", name_},
+               script.string(), script.parent_path().string());
     }
     ~MariaDbSource() override {
         try {
