@@ -207,6 +207,12 @@ std::string usageText() {
 int runSettingsCommand(const CommandLine& cmd, const std::filesystem::path& configDir,
                        std::istream& in, std::ostream& out, std::ostream& err) {
     try {
+        // A mistyped --config-dir must not read as a key that is simply empty.
+        if ((cmd.mode == CliMode::Get || cmd.mode == CliMode::Set) &&
+            !std::filesystem::is_directory(configDir)) {
+            err << "Pasta de configuração não encontrada: " << configDir.string() << '\n';
+            return kExitFailure;
+        }
         IniFile config(configDir / kConfigFileName);
         switch (cmd.mode) {
             case CliMode::Get:

@@ -88,6 +88,21 @@ TEST_F(SettingsCliTest, RefusedValueExitsWithTwoAndWritesNothing) {
     EXPECT_EQ(configBytes(), before) << "a refused value changed Config.ini";
 }
 
+TEST_F(SettingsCliTest, AConfigurationFolderThatDoesNotExistIsReportedNotReadAsEmpty) {
+    fs::remove_all(configDir_);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--get", "CONFIGURACOES", "MES_SINCRONIZACAO_CONTABIL"},
+        {"--set", "CONFIGURACOES", "MES_SINCRONIZACAO_CONTABIL", "3"}};
+    for (const auto& args : cases) {
+        auto o = run(args);
+        EXPECT_EQ(o.exitCode, 1) << args[0] << " on a missing folder: " << o.err;
+        EXPECT_NE(o.err.find(configDir_.string()), std::string::npos)
+            << args[0] << " did not name the folder: " << o.err;
+        EXPECT_EQ(o.out, "") << args[0] << " printed a value for a folder that is not there";
+    }
+    EXPECT_FALSE(fs::exists(configDir_)) << "a settings command created the missing folder";
+}
+
 TEST_F(SettingsCliTest, UnknownOptionsAndKeysPrintUsageOnStandardError) {
     const std::vector<std::vector<std::string>> cases = {
         {"--desconhecida"}, {"--get", "CONEXAO ORIGEM", "NADA"}, {"--set", "NADA", "X", "1"}};
