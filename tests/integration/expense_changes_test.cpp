@@ -116,6 +116,7 @@ struct SystemCase {
     std::string fromMonth4;                   // those from month 4 on after a run from month 4
     long long insertedFrom4;                  // rows a run from month 4 writes
     std::string changedAll;                   // the view's sum after the run from month 1
+    std::string clientSql = "";               // more of the client's own data
 };
 
 void replacesTheWindowFromTheStartMonth(const SystemCase& c) {
@@ -128,6 +129,8 @@ void replacesTheWindowFromTheStartMonth(const SystemCase& c) {
     if (!c.level.empty())
         r.fx.client->exec("INSERT INTO shglobal.tbconfiguracao VALUES (" + c.year + ", '" +
                           c.level + "')");
+    if (!c.clientSql.empty())
+        r.fx.client->exec(c.clientSql);
 
     run::RunReport first = r.go();
     ASSERT_EQ(first.outcome, run::RunResult::Success) << r.fx.logText();
@@ -204,7 +207,9 @@ TEST(ExpenseChanges, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRefre
          "2|" + ipmA + "|A|100.00\n2|" + ipmB + "|A|-100.00\n" + ipmFrom4,
          ipmFrom4,
          4,
-         "80.00\n"},
+         "80.00\n",
+         // The acts that follow the changes register their laws and decrees under these.
+         "INSERT INTO shglobal.tbcategoriatextojuridico VALUES (1, 'Lei'), (2, 'Decreto')"},
         {"Betha Sapo (ODBC)",
          sapoSource,
          "2025",

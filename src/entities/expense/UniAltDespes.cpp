@@ -2,9 +2,11 @@
 // additional credits and reductions of the year's budget. The months from the start month to
 // the end of the year are replaced on every run (Pronim only adds); the per-appropriation view
 // of budget, changes and execution is refreshed at the end, also when the clearing failed.
+// IPM goes on with the budget alteration acts and their lines (BudgetAlterationActs).
 #include "entities/UnitBuilder.h"
 #include "entities/Units.h"
 #include "entities/expense/AppropriationQueries.h"
+#include "entities/expense/BudgetAlterationActs.h"
 #include "entities/expense/ExpenseExecutionQueries.h"
 #include "run/entity/EntityEngine.h"
 #include "run/entity/LibFuncaoDiv.h"
@@ -95,6 +97,7 @@ std::string ipmQuery(const RunSettings& s) {
 Variant ipm() {
     Variant v = variant(2, ipmQuery);
     v.caption = "Etapa 1 de 3 - Sincronizando Alterações da Despesa...";
+    v.stages = budgetAlterationActStages();
     return v;
 }
 
