@@ -112,11 +112,11 @@ struct SystemCase {
     std::string year;
     std::vector<std::string> appropriations;  // nine codes each
     std::string level;                        // flnivelorcamento of the year; empty: no row
-    std::string wholeYear;                    // the changes after a run from month 1
-    std::string fromMonth4;                   // those from month 4 on after a run from month 4
-    long long insertedFrom4;                  // rows a run from month 4 writes
-    std::string changedAll;                   // the view's sum after the run from month 1
-    std::string clientSql = "";               // more of the client's own data
+    std::string before4;         // the changes of months 1 to 3 after a run from month 1
+    std::string fromMonth4;      // those from month 4 on, after a run from month 1 or 4
+    long long insertedFrom4;     // rows a run from month 4 writes
+    std::string changedAll;      // the view's sum after the run from month 1
+    std::string clientSql = "";  // more of the client's own data
 };
 
 void replacesTheWindowFromTheStartMonth(const SystemCase& c) {
@@ -134,7 +134,7 @@ void replacesTheWindowFromTheStartMonth(const SystemCase& c) {
 
     run::RunReport first = r.go();
     ASSERT_EQ(first.outcome, run::RunResult::Success) << r.fx.logText();
-    EXPECT_EQ(changes(r), c.wholeYear)
+    EXPECT_EQ(changes(r), c.before4 + c.fromMonth4)
         << "each month's net change per kind on the appropriation of its codes";
     EXPECT_EQ(changedInView(r), c.changedAll) << "the view is refreshed after the changes";
     const std::string log = r.fx.logText();
@@ -157,12 +157,12 @@ void replacesTheWindowFromTheStartMonth(const SystemCase& c) {
     }
 }
 
-// Every line of `rows` with the codes part `codes` ("|...|") after its month.
+// Every line of `rows` ("month|kind|amount") with an appropriation's nine codes after its month.
 std::string on(const std::string& codes, const std::vector<std::string>& rows) {
     std::string out;
     for (const std::string& row : rows) {
         const std::size_t bar = row.find('|');
-        out += row.substr(0, bar) + codes + row.substr(bar + 1) + "\n";
+        out += row.substr(0, bar + 1) + codes + row.substr(bar) + "\n";
     }
     return out;
 }
@@ -176,101 +176,95 @@ std::string on(const std::string& codes, const std::vector<std::string>& rows) {
 TEST(ExpenseChanges, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRefreshesTheView) {
     const std::string ipmA = "1|2|1|12|361|3|2002|3390300000000000000|1001";
     const std::string ipmB = "1|3|1|10|301|2|2001|3390300000000000000|1101";
-    // Additions funded by an annulment (A), surplus (S), excess (E, credit type 5 negative),
-    // nothing in the lot (T); reductions (A); the reduction funded by surplus is left out.
-    const std::string ipmFrom4 = "4|" + ipmA + "|S|300.00\n5|" + ipmB + "|E|-200.00\n6|" + ipmA +
-                                 "|T|50.00\n6|" + ipmB + "|A|-70.00\n";
-    const std::string sapo = "|1|3|1|10|301|2|2001|3390300000000000000|101010103|";
-    // Origins 1, 2, 3 and one no letter maps to; type 2 reduces.
-    const std::string sapoFrom4 = on(sapo, {"4|S|300.00", "6|E|250.00", "7||-40.00"});
-    const std::string pronim = "|1|3|1|10|301|2|2001|3390300000000000000|1001|";
-    // A decimal comma; May is of 2023 in the source; no kind.
-    const std::string pronimFrom4 = on(pronim, {"4||250.50", "5||10.00", "6||-30.00"});
-    const std::string elotech = "|1|3|1|10|301|2|2001|3390300000000000000|1|";
-    // The decree's resource as read; 'R' reduces.
-    const std::string elotechFrom4 = on(elotech, {"4|E|250.00", "6|A|-80.00"});
-    const std::string modality = "|3|1|1|4|122|10|26|3339000000000000000|101|";
-    const std::string element = "|3|1|1|4|122|10|26|3339004000000000000|101|";
-    // Credit source 1 is S at element level and E at modality level; 71 is read only at
-    // element level, 52 only at modality level, both negative.
-    const std::string modalityFrom4 = on(modality, {"4|A|300.00", "6|E|250.00", "8|E|-60.00"});
-    const std::string elementFrom4 = on(element, {"4|A|300.00", "6|S|250.00", "7|X|-40.00"});
-    const std::string equiplano = "|1|2|1|12|301|1|1001|3390300000000000000|1|";
-    // Kinds of resource 1 A, 3 S, 2 E and one outside 1..5 (R); type 2 reduces.
-    const std::string equiplanoFrom4 = on(equiplano, {"4|S|300.00", "6|E|-80.00", "7|R|25.00"});
+    const std::string sapo = "1|3|1|10|301|2|2001|3390300000000000000|101010103";
+    const std::string pronim = "1|3|1|10|301|2|2001|3390300000000000000|1001";
+    const std::string elotech = "1|3|1|10|301|2|2001|3390300000000000000|1";
+    const std::string modality = "3|1|1|4|122|10|26|3339000000000000000|101";
+    const std::string element = "3|1|1|4|122|10|26|3339004000000000000|101";
+    const std::string equiplano = "1|2|1|12|301|1|1001|3390300000000000000|1";
+    // IPM: additions funded by an annulment (A), surplus (S), excess (E, credit type 5
+    // negative), nothing in the lot (T); reductions (A); the reduction funded by surplus left out.
+    const std::string ipmFrom4 = on(ipmA, {"4|S|300.00"}) + on(ipmB, {"5|E|-200.00"}) +
+                                 on(ipmA, {"6|T|50.00"}) + on(ipmB, {"6|A|-70.00"});
     const std::vector<SystemCase> cases = {
         {"IPM (PostgreSQL)",
          ipmSource,
          "2025",
          {ipmA, ipmB},
          "",
-         "2|" + ipmA + "|A|100.00\n2|" + ipmB + "|A|-100.00\n" + ipmFrom4,
+         on(ipmA, {"2|A|100.00"}) + on(ipmB, {"2|A|-100.00"}),
          ipmFrom4,
          4,
          "80.00\n",
          // The acts that follow the changes register their laws and decrees under these.
          "INSERT INTO shglobal.tbcategoriatextojuridico VALUES (1, 'Lei'), (2, 'Decreto')"},
+        // Origins 1, 2, 3 and one no letter maps to; type 2 reduces.
         {"Betha Sapo (ODBC)",
          sapoSource,
          "2025",
-         {sapo.substr(1, sapo.size() - 2)},
+         {sapo},
          "",
-         on(sapo, {"3|A|1000.00"}) + sapoFrom4,
-         sapoFrom4,
+         on(sapo, {"3|A|1000.00"}),
+         on(sapo, {"4|S|300.00", "6|E|250.00", "7||-40.00"}),
          3,
          "1510.00\n"},
+        // A decimal comma; May is of 2023 in the source; no kind.
         {"Pronim (SQL Server, replayed), nothing cleared",
          pronimSource,
          "2024",
-         {pronim.substr(1, pronim.size() - 2)},
+         {pronim},
          "",
-         on(pronim, {"3||1000.00"}) + pronimFrom4,
-         pronimFrom4,
+         on(pronim, {"3||1000.00"}),
+         on(pronim, {"4||250.50", "5||10.00", "6||-30.00"}),
          0,
          "1230.50\n"},
+        // The decree's resource as read; 'R' reduces.
         {"Elotech (PostgreSQL), earlier months read again",
          elotechChangesSource,
          "2024",
-         {elotech.substr(1, elotech.size() - 2)},
+         {elotech},
          "",
-         on(elotech, {"3|S|1000.00"}) + elotechFrom4,
-         elotechFrom4,
+         on(elotech, {"3|S|1000.00"}),
+         on(elotech, {"4|E|250.00", "6|A|-80.00"}),
          2,
          "1170.00\n"},
         {"Elotech (Oracle, replayed)",
          elotechOracleSource,
          "2024",
-         {elotech.substr(1, elotech.size() - 2)},
+         {elotech},
          "",
-         on(elotech, {"3|S|1000.00"}) + elotechFrom4,
-         elotechFrom4,
+         on(elotech, {"3|S|1000.00"}),
+         on(elotech, {"4|E|250.00", "6|A|-80.00"}),
          2,
          "1170.00\n"},
+        // Credit source 1 is S at element level and E at modality level; 71 is read only at
+        // element level, 52 only at modality level, both negative.
         {"e-Pública (MariaDB), modality level (no setting for the year)",
          publicaExpenseExecutionSource,
          "2024",
-         {modality.substr(1, modality.size() - 2)},
+         {modality},
          "",
-         on(modality, {"3|S|1000.00"}) + modalityFrom4,
-         modalityFrom4,
+         on(modality, {"3|S|1000.00"}),
+         on(modality, {"4|A|300.00", "6|E|250.00", "8|E|-60.00"}),
          3,
          "1490.00\n"},
         {"e-Pública (MariaDB), element level",
          publicaExpenseExecutionSource,
          "2024",
-         {element.substr(1, element.size() - 2)},
+         {element},
          "E",
-         on(element, {"3|S|1000.00"}) + elementFrom4,
-         elementFrom4,
+         on(element, {"3|S|1000.00"}),
+         on(element, {"4|A|300.00", "6|S|250.00", "7|X|-40.00"}),
          3,
          "1510.00\n"},
+        // Kinds of resource 1 A, 3 S, 2 E and one outside 1..5 (R); type 2 reduces.
         {"Equiplano (Firebird)",
          equiplanoSource,
          "2024",
-         {equiplano.substr(1, equiplano.size() - 2)},
+         {equiplano},
          "",
-         on(equiplano, {"3|A|1000.00"}) + equiplanoFrom4,
-         equiplanoFrom4,
+         on(equiplano, {"3|A|1000.00"}),
+         on(equiplano, {"4|S|300.00", "6|E|-80.00", "7|R|25.00"}),
          3,
          "1245.00\n"},
     };
