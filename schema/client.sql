@@ -70,4 +70,6 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/revenue_budget.sql
 \ir client/accounting.sql
 \ir client/expense_execution.sql
+\ir client/legal_texts.sql
+\ir client/budget_alterations.sql
 \ir client/payroll.sql

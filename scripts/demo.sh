@@ -36,6 +36,8 @@ psql_as ipm_cerrito -f scripts/demo/ipm-sample.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-payables.sql && psql_as dbzentro -f scripts/demo/central-payables.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-revenue_budget.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-accounting.sql && psql_as dbzentro -f scripts/demo/central-accounting.sql
+psql_as dbcliente_cerrito -f scripts/demo/client-sample.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-expense_changes.sql && psql_as dbzentro -f scripts/demo/central-expense.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -97,7 +99,12 @@ psql_as dbcliente_cerrito -c "
   UNION ALL SELECT 'tbprojetoatividade', count(*) FROM shcontabil.tbprojetoatividade
   UNION ALL SELECT 'tbplanodespesa', count(*) FROM shcontabil.tbplanodespesa
   UNION ALL SELECT 'tbdespesa', count(*) FROM shcontabil.tbdespesa
-  UNION ALL SELECT 'tbdespesaprevista', count(*) FROM shcontabil.tbdespesaprevista"
+  UNION ALL SELECT 'tbdespesaprevista', count(*) FROM shcontabil.tbdespesaprevista
+  UNION ALL SELECT 'tbalteracaodespesa', count(*) FROM shcontabil.tbalteracaodespesa
+  UNION ALL SELECT 'tbdespesaexecutada', count(*) FROM shcontabil.tbdespesaexecutada
+  UNION ALL SELECT 'tbtextojuridico', count(*) FROM shglobal.tbtextojuridico
+  UNION ALL SELECT 'tbalteracaoorcamentaria', count(*) FROM shcontabil.tbalteracaoorcamentaria
+  UNION ALL SELECT 'tbitemalteracaoorcamentaria', count(*) FROM shcontabil.tbitemalteracaoorcamentaria"
 echo "== shcontabil.tbunidadegestora"
 psql_as dbcliente_cerrito -c "SELECT cdunidadegestora, nmunidadegestora, fltipounidadegestora FROM shcontabil.tbunidadegestora ORDER BY cdunidadegestora"
 echo "== shcontabil.tborgao and tbunidade"
@@ -107,6 +114,11 @@ psql_as dbcliente_cerrito -c "SELECT cdanoexercicio, cdcontadespesa, nmcontadesp
 echo "== Appropriations (shcontabil.vwdespesa) with their initial forecast"
 psql_as dbcliente_cerrito -c "SELECT de.cdunidadegestora AS ug, de.cdorgao AS org, de.cdunidade AS und, de.cdfuncao AS fun, de.cdsubfuncao AS sub, de.cdprograma AS prg, de.cdprojetoatividade AS acao, de.cdcontadespesa, de.cdvinculorecurso AS vinc, (SELECT sum(vlprevisto) FROM shcontabil.tbdespesaprevista dp WHERE dp.iddespesa = de.iddespesa) AS vlprevisto FROM shcontabil.vwdespesa de ORDER BY de.iddespesa"
 psql_as dbcliente_cerrito -c "SELECT count(*) AS dotacoes, count(*) FILTER (WHERE idunidadegestora IS NULL OR idorgao IS NULL OR idunidade IS NULL OR idfuncao IS NULL OR idsubfuncao IS NULL OR idprograma IS NULL OR idprojetoatividade IS NULL OR idplanodespesa IS NULL OR idvinculorecurso IS NULL) AS com_id_nulo, (SELECT count(*) FROM shcontabil.tbdespesaprevista WHERE iddespesa IS NULL) AS previsoes_sem_dotacao FROM shcontabil.tbdespesa"
+echo "== Budget alteration acts with their laws and decrees, and their lines"
+psql_as dbcliente_cerrito -c "SELECT ao.cdanoexercicio AS ano, ug.cdunidadegestora AS ug, ao.cdalteracao AS ato, ao.dtalteracao, ao.dsalteracao, tl.nrtextojuridico || '/' || tl.cdanotextojuridico AS lei, td.nrtextojuridico || '/' || td.cdanotextojuridico AS decreto FROM shcontabil.tbalteracaoorcamentaria ao LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = ao.idunidadegestora LEFT JOIN shglobal.tbtextojuridico tl ON tl.idtextojuridico = ao.idtextojuridicolei LEFT JOIN shglobal.tbtextojuridico td ON td.idtextojuridico = ao.idtextojuridicodecreto ORDER BY 2, 3" -c "SELECT ct.nmcategoriatextojuridico AS categoria, tj.nrtextojuridico AS numero, tj.cdanotextojuridico AS ano, tj.dttextojuridico, tj.dsementa FROM shglobal.tbtextojuridico tj JOIN shglobal.vwcategoriatextojuridico ct ON ct.idcategoriatextojuridico = tj.idcategoriatextojuridico ORDER BY 1, 2"
+psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora AS ug, ao.cdalteracao AS ato, it.cdlote AS lote, it.cdsequencia AS seq, it.fltipocredito AS credito, it.fltipomovimento AS mov, it.fltipofonte AS fonte, de.cdorgao || '.' || de.cdunidade || '.' || de.cdprojetoatividade || '.' || de.cdcontadespesa || '.' || de.cdvinculorecurso AS dotacao, pr.cdcontareceita AS receita, vr.cdvinculorecurso AS vinculo, it.vlalteracao FROM shcontabil.tbitemalteracaoorcamentaria it JOIN shcontabil.tbalteracaoorcamentaria ao ON ao.idalteracaoorcamentaria = it.idalteracaoorcamentaria LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = ao.idunidadegestora LEFT JOIN shcontabil.vwdespesa de ON de.iddespesa = it.iddespesa LEFT JOIN shcontabil.tbplanoreceita pr ON pr.idplanoreceita = it.idplanoreceita LEFT JOIN shcontabil.tbvinculorecurso vr ON vr.idvinculorecurso = it.idvinculorecurso ORDER BY 1, 2, 3, 4"
+echo "== Budget, changes and execution per appropriation (shcontabil.vworcamentoexecucaodespesa)"
+psql_as dbcliente_cerrito -c "SELECT de.cdunidadegestora AS ug, de.cdorgao AS org, de.cdprojetoatividade AS acao, de.cdcontadespesa, de.cdvinculorecurso AS vinc, vw.vlprevisto, vw.vlalterado, vw.vlempenhado, vw.vlliquidado, vw.vlpago FROM shcontabil.vworcamentoexecucaodespesa vw JOIN shcontabil.vwdespesa de ON de.iddespesa = vw.iddespesa WHERE vw.vlalterado <> 0 OR vw.vlempenhado <> 0 ORDER BY 1, 2, 3, 4, 5"
 echo "== Budgeted expense per body (shcontabil.vworcamentoexecucaodespesa)"
 psql_as dbcliente_cerrito -c "SELECT og.cdorgao, og.nmorgao, sum(vw.vlprevisto) AS vlprevisto FROM shcontabil.vworcamentoexecucaodespesa vw JOIN shcontabil.tborgao og ON og.idorgao = vw.idorgao GROUP BY og.cdorgao, og.nmorgao ORDER BY og.cdorgao"
 echo "== shcontabil.tbrestoapagar with creditors, and their movements"
@@ -124,5 +136,5 @@ echo "== Availability (C cash) and DDO balances per managing unit, resource link
 psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora, vr.cdvinculorecurso, s.fltipo, s.cdmesreferencia, s.vlsaldo FROM shcontabil.tbsaldofinanceirovinculorecurso s LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = s.idunidadegestora LEFT JOIN shcontabil.tbvinculorecurso vr ON vr.idvinculorecurso = s.idvinculorecurso ORDER BY 1, 2, 3, 4"
 psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora, vr.cdvinculorecurso, s.cdmesreferencia, s.vlsaldo FROM shcontabil.tbsaldoddovinculorecurso s LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = s.idunidadegestora LEFT JOIN shcontabil.tbvinculorecurso vr ON vr.idvinculorecurso = s.idvinculorecurso ORDER BY 1, 2, 3"
 echo "== Central database: the run's monitor row"
-psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, florcamentoreceita, flarrecadacaoreceita, flplanodespesa, fldespesa, flprevisaodespesa, flrestoapagar, flmovimentoresto FROM shsincronizacao.tbmonitorasincronizacao"
+psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, florcamentoreceita, flarrecadacaoreceita, flplanodespesa, fldespesa, flprevisaodespesa, flalteracaodespesa, flexecucaodespesa, flrestoapagar, flmovimentoresto FROM shsincronizacao.tbmonitorasincronizacao"
 exit $status

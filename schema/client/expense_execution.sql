@@ -15,13 +15,17 @@ CREATE TABLE shcontabil.tbdespesaexecutada (
     CONSTRAINT ukdespesaexecutada UNIQUE (iddespesa, cdmesexecucao, idcontadespesaanalitica)
 );
 
--- Budget changes per appropriation and month (supplementations, reductions, ...).
+-- Budget changes per appropriation, month and kind (supplementations, reductions, ...).
+-- Replaced from the start month on, except where the source only adds (Pronim) or offers the
+-- months before it again (Elotech): the key makes a change offered again a row already present.
 CREATE TABLE shcontabil.tbalteracaodespesa (
     idalteracaodespesa integer PRIMARY KEY,
     iddespesa integer NOT NULL REFERENCES shcontabil.tbdespesa,
     cdmesalteracao integer NOT NULL CHECK (cdmesalteracao BETWEEN 1 AND 12),
     fltipoalteracao varchar(2),
-    vlalteracao numeric(17, 2)
+    vlalteracao numeric(17, 2),
+    CONSTRAINT ukalteracaodespesa UNIQUE NULLS NOT DISTINCT (iddespesa, cdmesalteracao,
+        fltipoalteracao)
 );
 CREATE INDEX ixalteracaodespesa_iddespesa ON shcontabil.tbalteracaodespesa (iddespesa);
 

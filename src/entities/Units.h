@@ -30,6 +30,7 @@ const run::Unit& UniFecMensal();
 const run::Unit& UniDisFonRec();
 const run::Unit& UniSalDdoFon();
 const run::Unit& UniExeDespes();
+const run::Unit& UniAltDespes();
 const run::Unit& UniUniGesLot();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit

@@ -74,21 +74,6 @@ std::string executed(const ItemInstallation& r) {
         "coalesce(sum(vlpago), 0) FROM shcontabil.vworcamentoexecucaodespesa");
 }
 
-// The rows of months 1 to 3 as they stand, those from month 4 on.
-std::string monthsBefore4(const std::string& rows) {
-    std::string out;
-    std::size_t at = 0;
-    while (at < rows.size()) {
-        std::size_t end = rows.find('\n', at);
-        std::string line = rows.substr(at, end - at + 1);
-        const int month = std::stoi(line.substr(0, line.find('|')));
-        if (month < 4)
-            out += line;
-        at = end + 1;
-    }
-    return out;
-}
-
 struct SystemCase {
     const char* system;
     std::function<std::unique_ptr<SourceDatabase>()> make;
@@ -126,7 +111,7 @@ void replacesTheWindowFromTheStartMonth(const SystemCase& c) {
     // Months before the start month keep what they hold, even when it differs from the source.
     r.fx.client->exec(
         "UPDATE shcontabil.tbdespesaexecutada SET vlpago = vlpago + 0.01 WHERE cdmesexecucao < 4");
-    const std::string kept = monthsBefore4(executions(r));
+    const std::string kept = rowsBeforeMonth(executions(r), 4);
     r.set("MES_SINCRONIZACAO_CONTABIL", "4");
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run from month 4, #" + std::to_string(run));

@@ -78,4 +78,17 @@ long long lines(const std::string& text) {
     return n;
 }
 
+std::string rowsBeforeMonth(const std::string& rows, int month) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < rows.size()) {
+        const std::size_t end = rows.find('\n', at);
+        const std::string line = rows.substr(at, end - at + 1);
+        if (std::stoi(line.substr(0, line.find('|'))) < month)
+            out += line;
+        at = end + 1;
+    }
+    return out;
+}
+
 }  // namespace orvane::test

@@ -52,4 +52,7 @@ std::size_t occurrences(const std::string& text, const std::string& what);
 // How many lines `text` holds (its line ends): the rows of a client query.
 long long lines(const std::string& text);
 
+// The rows of a client query ("month|...", one a line) whose month is below `month`.
+std::string rowsBeforeMonth(const std::string& rows, int month);
+
 }  // namespace orvane::test

@@ -270,6 +270,10 @@ std::unique_ptr<SourceDatabase> pronimSource() {
 std::unique_ptr<SourceDatabase> elotechSource() {
     return std::make_unique<PgSource>(5, "elotech", "tests/fixtures/elotech/source.sql");
 }
+std::unique_ptr<SourceDatabase> elotechChangesSource() {
+    return std::make_unique<PgSource>(5, "elotech",
+                                      "tests/fixtures/elotech/expense_changes_source.sql");
+}
 std::unique_ptr<SourceDatabase> elotechOracleSource() {
     return std::make_unique<ReplayedSource>(5, "oracle", "ELOTECH", "elotech/oracle");
 }

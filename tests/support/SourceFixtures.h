@@ -48,6 +48,9 @@ std::unique_ptr<SourceDatabase> sapoSource();
 std::unique_ptr<SourceDatabase> pronimSource();
 // Elotech (5): PostgreSQL, tests/fixtures/elotech/source.sql.
 std::unique_ptr<SourceDatabase> elotechSource();
+// Elotech with the decrees of the expense changes, whose tables share names with the revenue
+// and appropriation fixtures' in other shapes: tests/fixtures/elotech/expense_changes_source.sql.
+std::unique_ptr<SourceDatabase> elotechChangesSource();
 // Elotech (5) on Oracle, replayed from tests/fixtures/elotech/oracle/*.replay.
 std::unique_ptr<SourceDatabase> elotechOracleSource();
 // e-Pública (6): a MariaDB database in latin1 (kind "mysql"), tests/fixtures/epublica/source.sql.

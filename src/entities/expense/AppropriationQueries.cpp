@@ -2,6 +2,7 @@
 
 #include "run/entity/EntityEngine.h"
 #include "run/entity/Expr.h"
+#include "run/entity/LibFuncaoDiv.h"
 #include "run/entity/UniFunDivers.h"
 
 namespace orvane::entities {
@@ -11,6 +12,46 @@ void refreshExpenseView(run::RunContext& ctx) {
 }
 
 using namespace orvane::run;
+
+std::vector<Expr> appropriationParams() {
+    std::vector<Expr> params{anoSincronizacao()};
+    for (const std::string& code : appropriationCodes())
+        params.push_back(ValorOuNull(col(code)));
+    return params;
+}
+
+const char* const kAppropriationByCodes =
+    "(SELECT iddespesa FROM shcontabil.vwdespesa WHERE cdanoexercicio = $1 AND cdunidadegestora "
+    "IS NOT DISTINCT FROM $2 AND cdorgao IS NOT DISTINCT FROM $3 AND cdunidade IS NOT DISTINCT "
+    "FROM $4 AND cdfuncao IS NOT DISTINCT FROM $5 AND cdsubfuncao IS NOT DISTINCT FROM $6 AND "
+    "cdprograma IS NOT DISTINCT FROM $7 AND cdprojetoatividade IS NOT DISTINCT FROM $8 AND "
+    "cdcontadespesa IS NOT DISTINCT FROM $9 AND cdvinculorecurso IS NOT DISTINCT FROM $10)";
+
+std::string monthWindowDelete(const std::string& table, const std::string& alias,
+                              const std::string& monthColumn, const RunSettings& s) {
+    return "DELETE FROM   " + table + " " + alias + " WHERE   " + alias + "." + monthColumn +
+           " >= " + s.mes + " AND   " + alias +
+           ".iddespesa in (     SELECT       de.iddespesa     FROM       "
+           "shcontabil.tbdespesa de     WHERE       de.cdanoexercicio = " +
+           s.ano + "   )";
+}
+
+const char* const kPublicaAppropriationCodes =
+    "ug.cd_unidade_gestora AS cdunidadegestora,   SUBSTRING( un.cd_unidade_orcamentaria, 1, "
+    "LENGTH( un.cd_unidade_orcamentaria )- 3 ) AS cdorgao,   SUBSTRING( "
+    "un.cd_unidade_orcamentaria, LENGTH( un.cd_unidade_orcamentaria )- 2, 3 ) AS cdunidade,   "
+    "fu.cd_funcao AS cdfuncao,   sf.cd_subfuncao AS cdsubfuncao,   pg.cd_programa AS "
+    "cdprograma,   concat(ac.tp_tipo,ac.cd_acao) AS cdprojetoatividade,   ";
+
+const char* const kPublicaClassificationJoins =
+    "LEFT JOIN   loa lo ON   lo.id_loa = de.loa_id_loa LEFT JOIN   exercicio ex ON   "
+    "ex.id_exercicio = lo.exercicio_id_exercicio LEFT JOIN   unidade_orcamentaria un ON   "
+    "un.id_unidade_orcamentaria = de.unidade_orcamentaria_id LEFT JOIN   funcao fu ON   "
+    "fu.id_funcao = de.funcao_id_funcao LEFT JOIN   subfuncao sf ON   sf.id_subfuncao = "
+    "de.subfuncao_id_subfuncao LEFT JOIN   programa pg ON   pg.id_programa = "
+    "de.programa_id_programa LEFT JOIN   acao ac ON   ac.id_acao = de.acao_id_acao LEFT JOIN   "
+    "despesa_categoria_economica dc ON   dc.id_categoria_economica = de.categoria_economica_id "
+    "LEFT JOIN   despesa_grupo gr ON   gr.id_grupo = de.grupo_id_grupo ";
 
 const std::vector<std::string>& appropriationCodes() {
     static const std::vector<std::string> codes = {
@@ -135,23 +176,11 @@ std::string publicaAppropriations(const std::string& year, const std::string& le
                   "lpad(el.cd_elemento, 2, '0'),'000000000000')"
                 : "concat('3',dc.cd_categoria_economica,gr.cd_grupo,dm.cd_modalidade_aplicacao,"
                   "'00000000000000')";
-    return "SELECT   ug.cd_unidade_gestora AS cdunidadegestora,   SUBSTRING( "
-           "un.cd_unidade_orcamentaria, 1, LENGTH( un.cd_unidade_orcamentaria )- 3 ) AS cdorgao, "
-           "  SUBSTRING( un.cd_unidade_orcamentaria, LENGTH( un.cd_unidade_orcamentaria )- 2, 3 "
-           ") AS cdunidade,   fu.cd_funcao AS cdfuncao,   sf.cd_subfuncao AS cdsubfuncao,   "
-           "pg.cd_programa AS cdprograma,   concat(ac.tp_tipo,ac.cd_acao) AS "
-           "cdprojetoatividade,   " +
-           account + " as cdcontadespesa,   fr.cd_fonte_recurso as cdvinculorecurso" +
-           (withValue ? ",   dv.vl_despesa AS vlprevisto" : "") +
-           " FROM   despesa de LEFT JOIN   loa lo ON   lo.id_loa = de.loa_id_loa LEFT JOIN   "
-           "exercicio ex ON   ex.id_exercicio = lo.exercicio_id_exercicio LEFT JOIN   "
-           "unidade_orcamentaria un ON   un.id_unidade_orcamentaria = de.unidade_orcamentaria_id "
-           "LEFT JOIN   funcao fu ON   fu.id_funcao = de.funcao_id_funcao LEFT JOIN   subfuncao "
-           "sf ON   sf.id_subfuncao = de.subfuncao_id_subfuncao LEFT JOIN   programa pg ON   "
-           "pg.id_programa = de.programa_id_programa LEFT JOIN   acao ac ON   ac.id_acao = "
-           "de.acao_id_acao LEFT JOIN   despesa_categoria_economica dc ON   "
-           "dc.id_categoria_economica = de.categoria_economica_id LEFT JOIN   despesa_grupo gr ON "
-           "  gr.id_grupo = de.grupo_id_grupo LEFT JOIN   despesa_modalidade_aplicacao dm ON   "
+    return std::string("SELECT   ") + kPublicaAppropriationCodes + account +
+           " as cdcontadespesa,   fr.cd_fonte_recurso as cdvinculorecurso" +
+           (withValue ? ",   dv.vl_despesa AS vlprevisto" : "") + " FROM   despesa de " +
+           kPublicaClassificationJoins +
+           "LEFT JOIN   despesa_modalidade_aplicacao dm ON   "
            "dm.id_modalidade_aplicacao = de.modalidade_aplicacao_id " +
            (element ? "LEFT JOIN   despesa_elemento el ON   el.id_elemento = "
                       "de.elemento_id_elemento "

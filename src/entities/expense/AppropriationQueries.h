@@ -18,6 +18,17 @@ const std::vector<std::string>& appropriationCodes();
 // managing unit is not shown).
 std::string appropriationCaption(const run::SourceRow& row);
 
+// The year ($1) and the nine codes ($2..$10) that find an appropriation, with the
+// sub-select that finds it in shcontabil.vwdespesa: a code the appropriation lacks (no resource
+// link) is NULL on both sides and still matches.
+std::vector<run::Expr> appropriationParams();
+extern const char* const kAppropriationByCodes;
+
+// The delete of a monthly table's rows of the year's appropriations from the start month on
+// (changes, execution): "DELETE FROM   <table> <alias> WHERE   <alias>.<month> >= ...".
+std::string monthWindowDelete(const std::string& table, const std::string& alias,
+                              const std::string& monthColumn, const run::RunSettings& s);
+
 // Refreshes the view of budget, changes and execution per appropriation; run after the item's
 // transaction (Variant::afterItem), so it also follows a failed clearing.
 void refreshExpenseView(run::RunContext& ctx);
@@ -43,6 +54,11 @@ std::string elotechAppropriations(const run::RunSettings& s);
 // e-Pública: flnivelorcamento of the year in the client database ("E": element level); empty
 // when there is no row.
 std::string budgetLevel(run::RunContext& ctx);
+// The managing unit, body, unit, function, sub-function, program and action of an
+// appropriation `de`, each followed by ",   "; and the joins from `de` to its classification up
+// to the expense group `gr`, each followed by a blank.
+extern const char* const kPublicaAppropriationCodes;
+extern const char* const kPublicaClassificationJoins;
 // The appropriations of the year at the given budget level; `withValue` adds each value row
 // of an appropriation as vlprevisto and leaves out appropriations without one.
 std::string publicaAppropriations(const std::string& year, const std::string& level,

@@ -16,31 +16,20 @@ using namespace orvane::entities::expense;
 
 namespace {
 
-// The appropriation is found by its nine codes, as the forecast finds it: a code the
-// appropriation lacks (no resource link) is NULL on both sides and still matches.
-const char* const kInsert =
+const std::string kInsert =
     "INSERT INTO shcontabil.tbdespesaexecutada (iddespesaexecutada, iddespesa, cdmesexecucao, "
     "idcontadespesaanalitica, vlempenhado, vlliquidado, vlpago) VALUES ((select "
-    "coalesce(max(iddespesaexecutada)+1,1) from shcontabil.tbdespesaexecutada), (SELECT "
-    "iddespesa FROM shcontabil.vwdespesa WHERE cdanoexercicio = $1 AND cdunidadegestora IS NOT "
-    "DISTINCT FROM $2 AND cdorgao IS NOT DISTINCT FROM $3 AND cdunidade IS NOT DISTINCT FROM $4 "
-    "AND cdfuncao IS NOT DISTINCT FROM $5 AND cdsubfuncao IS NOT DISTINCT FROM $6 AND cdprograma "
-    "IS NOT DISTINCT FROM $7 AND cdprojetoatividade IS NOT DISTINCT FROM $8 AND cdcontadespesa "
-    "IS NOT DISTINCT FROM $9 AND cdvinculorecurso IS NOT DISTINCT FROM $10), $11, (SELECT "
-    "idplanodespesa FROM shcontabil.tbplanodespesa WHERE cdanoexercicio = $1 AND cdcontadespesa "
-    "= $12), $13, $14, $15)";
+    "coalesce(max(iddespesaexecutada)+1,1) from shcontabil.tbdespesaexecutada), " +
+    std::string(kAppropriationByCodes) +
+    ", $11, (SELECT idplanodespesa FROM shcontabil.tbplanodespesa WHERE cdanoexercicio = $1 AND "
+    "cdcontadespesa = $12), $13, $14, $15)";
 
 std::string clearing(const RunSettings& s) {
-    return "DELETE FROM   shcontabil.tbdespesaexecutada dx WHERE   dx.cdmesexecucao >= " + s.mes +
-           " AND   dx.iddespesa in (     SELECT       de.iddespesa     FROM       "
-           "shcontabil.tbdespesa de     WHERE       de.cdanoexercicio = " +
-           s.ano + "   )";
+    return monthWindowDelete("shcontabil.tbdespesaexecutada", "dx", "cdmesexecucao", s);
 }
 
 Variant variant(int empresa, SqlText query) {
-    std::vector<Expr> params{anoSincronizacao()};
-    for (const std::string& code : appropriationCodes())
-        params.push_back(ValorOuNull(col(code)));
+    std::vector<Expr> params = appropriationParams();
     params.push_back(ValorOuNull(col("cdmesexecucao")));
     params.push_back(ValorOuNull(col("cdcontadespesaanalitica")));
     for (const char* amount : {"vlempenhado", "vlliquidado", "vlpago"})

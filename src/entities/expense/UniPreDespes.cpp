@@ -14,21 +14,13 @@ using namespace orvane::run;
 
 namespace {
 
-// The appropriation is found by its nine codes; a code the appropriation lacks (no resource
-// link) is NULL on both sides and still matches, so its forecast is not lost.
-const char* const kInsert =
+const std::string kInsert =
     "INSERT INTO shcontabil.tbdespesaprevista (iddespesaprevista, iddespesa, vlprevisto) VALUES "
-    "((select coalesce(max(iddespesaprevista)+1,1) from shcontabil.tbdespesaprevista), "
-    "(SELECT iddespesa FROM shcontabil.vwdespesa WHERE cdanoexercicio = $1 AND cdunidadegestora "
-    "IS NOT DISTINCT FROM $2 AND cdorgao IS NOT DISTINCT FROM $3 AND cdunidade IS NOT DISTINCT "
-    "FROM $4 AND cdfuncao IS NOT DISTINCT FROM $5 AND cdsubfuncao IS NOT DISTINCT FROM $6 AND "
-    "cdprograma IS NOT DISTINCT FROM $7 AND cdprojetoatividade IS NOT DISTINCT FROM $8 AND "
-    "cdcontadespesa IS NOT DISTINCT FROM $9 AND cdvinculorecurso IS NOT DISTINCT FROM $10), $11)";
+    "((select coalesce(max(iddespesaprevista)+1,1) from shcontabil.tbdespesaprevista), " +
+    std::string(kAppropriationByCodes) + ", $11)";
 
 Variant variant(int empresa, SqlText query) {
-    std::vector<Expr> params{anoSincronizacao()};
-    for (const std::string& code : appropriationCodes())
-        params.push_back(ValorOuNull(col(code)));
+    std::vector<Expr> params = appropriationParams();
     params.push_back(FormataNumeroSql(col("vlprevisto")));
     UnitParts parts{.caption = "Sincronizando Previsão da Despesa...",
                     .errorPrefix = "Erro ao sincronizar as Previsões da Despesa. ",

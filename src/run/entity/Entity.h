@@ -159,6 +159,12 @@ struct Variant {
     std::vector<Variant> stages;
     // For a stage: it runs even when an earlier step failed (otherwise only after a clean one).
     bool runsAfterFailure = false;
+    // For a stage that only adds rows: the item's transaction ends before it (committed when
+    // nothing failed so far, rolled back otherwise) and the stage writes outside it, each row
+    // on its own commit, so its rows do not depend on the steps before it.
+    bool afterItemTransaction = false;
+    // Rows passed over without a statement (e.g. by a value a look-up found).
+    std::function<bool(const SourceRow&)> skip;
 };
 
 // An entity synchronizer unit (UniUniGestor, ...): its variants in the order 2, 3, 4, 5, 6, 8.

@@ -52,8 +52,8 @@ bool loadItem(const Variant& v, RunContext& ctx) {
         cleared = false;
     }
 
-    RowWriter writer{v.statement,  v.params, v.errorPrefix,       v.codeColumn, v.nameColumn,
-                     v.rowCaption, {},       v.stopAtFirstFailure};
+    RowWriter writer{v.statement,  v.params,     v.errorPrefix, v.codeColumn,
+                     v.nameColumn, v.rowCaption, v.skip,        v.stopAtFirstFailure};
     if (v.load) {
         bool result = v.load(ctx, writer) && cleared;
         if (ctx.stopped)
@@ -213,6 +213,11 @@ bool runVariant(const Variant& v, RunContext& ctx) {
             break;
         if (!result && !stage.runsAfterFailure)
             continue;
+        if (stage.afterItemTransaction && session) {
+            session->finish(result);
+            session.emplace(ctx.dm.ZCnxDestino.backend(), clears(stage));
+            ctx.session = &*session;
+        }
         clearCaptions(ctx);
         ctx.ui.setItemCaption(stage.caption);
         ctx.ui.setPartialGauge(0, 0, 0);

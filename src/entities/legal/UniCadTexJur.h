@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "db/Backend.h"
+#include "run/entity/Entity.h"
+
+namespace orvane::entities::legal {
+
+// The client database's legal texts (shglobal.tbtextojuridico): laws, decrees and other acts
+// found by category, number and year, and registered when missing. Every caller that registers
+// a legal text (the budget alteration acts, the legal texts item, the funded debt) goes through
+// here with its own forms.
+
+// How a caller matches category names and what an unknown category becomes.
+struct CategoryForm {
+    // Applied to both sides of the comparison, "?" standing for the name: "upper(clear(?))".
+    std::string match;
+    // The category id of a name the view does not hold; none: null.
+    std::optional<std::string> fallback;
+};
+
+// One text as the caller read it. A blank number or year is the caller's to decide on.
+struct LegalText {
+    db::Param date;  // already in the form the client takes (FormataDataSql)
+    std::string category;
+    std::string number;
+    std::string year;
+    std::string summary;  // as read; cleaned before the insert
+};
+
+// What registering one text came to: its id (null when it has none) and, when the insert was
+// refused other than as a duplicate, the server's message with the statement and its values.
+struct Registration {
+    db::Param id;
+    bool refused = false;
+    std::string message;
+    std::string sql;
+    db::Params params;
+};
+
+// The category id of a name in shglobal.vwcategoriatextojuridico, or the form's fallback.
+db::Param categoryId(run::RunContext& ctx, const CategoryForm& form, const std::string& name);
+
+// The id of the text of this category, number and year, std::nullopt when there is none.
+db::Param findText(run::RunContext& ctx, const db::Param& category, const std::string& number,
+                   const std::string& year);
+
+// A summary without its paragraph, bold and span tags and its non-breaking-space entities
+// (words they joined stay joined), trimmed.
+std::string cleanSummary(std::string summary);
+
+// The text's id, registering it when missing: an id drawn from shglobal.sqidtextojuridico, the
+// summary cleaned and stored through ucword. The drawn id is used only when its insert went in:
+// after a duplicate the text is looked up again, after any other refusal the id is null.
+Registration registerText(run::RunContext& ctx, const CategoryForm& form, const LegalText& text);
+
+}  // namespace orvane::entities::legal
