@@ -198,16 +198,17 @@ TEST(ExpenseChanges, EverySourceSystemReplacesTheMonthsFromTheStartMonthAndRefre
          "80.00\n",
          // The acts that follow the changes register their laws and decrees under these.
          "INSERT INTO shglobal.tbcategoriatextojuridico VALUES (1, 'Lei'), (2, 'Decreto')"},
-        // Origins 1, 2, 3 and one no letter maps to; type 2 reduces.
+        // Origins 1, 2, 3 and two no letter maps to (one change of no kind, summed); type 2
+        // reduces.
         {"Betha Sapo (ODBC)",
          sapoSource,
          "2025",
          {sapo},
          "",
          on(sapo, {"3|A|1000.00"}),
-         on(sapo, {"4|S|300.00", "6|E|250.00", "7||-40.00"}),
+         on(sapo, {"4|S|300.00", "6|E|250.00", "7||-25.00"}),
          3,
-         "1510.00\n"},
+         "1525.00\n"},
         // A decimal comma; May is of 2023 in the source; no kind.
         {"Pronim (SQL Server, replayed), nothing cleared",
          pronimSource,

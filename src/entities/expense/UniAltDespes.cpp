@@ -10,6 +10,7 @@
 #include "entities/expense/ExpenseExecutionQueries.h"
 #include "run/entity/EntityEngine.h"
 #include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/RowSums.h"
 
 namespace orvane::entities {
 
@@ -131,6 +132,17 @@ std::string sapoQuery(const RunSettings& s) {
            "ds.numero_despesa, ds.i_elementos, vr.grupo, vr.i_especificacao_tce, vr.i_recursos, "
            "dr.i_detalhe_especif_rec, MONTH(sp.data_suplementacao), ms.origem_recurso ORDER BY "
            "  10,1,2,3,4,5,6,7 ";
+}
+
+// Betha Sapo groups by origin, and every origin without a letter is a change of no kind: two
+// of them in one month would give two rows of one key, the second refused as present and its
+// amount lost. The rows are summed per key first.
+Variant sapo() {
+    Variant v = variant(3, sapoQuery);
+    v.reshape = [](const db::ResultSet& rows, RunContext&) {
+        return sumPerKey(rows, {"vlalteracao"});
+    };
+    return v;
 }
 
 // Pronim: the net change per appropriation and month of the balance view, every year of the
@@ -288,7 +300,7 @@ std::string equiplanoQuery(const RunSettings& s) {
 
 const Unit& UniAltDespes() {
     static const Unit unit{"UniAltDespes",
-                           {ipm(), variant(3, sapoQuery), pronim(), variant(5, elotechQuery),
+                           {ipm(), sapo(), pronim(), variant(5, elotechQuery),
                             publica(), variant(8, equiplanoQuery)}};
     return unit;
 }
