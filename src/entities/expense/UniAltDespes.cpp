@@ -299,9 +299,9 @@ std::string equiplanoQuery(const RunSettings& s) {
 }  // namespace
 
 const Unit& UniAltDespes() {
-    static const Unit unit{"UniAltDespes",
-                           {ipm(), sapo(), pronim(), variant(5, elotechQuery),
-                            publica(), variant(8, equiplanoQuery)}};
+    static const Unit unit{
+        "UniAltDespes",
+        {ipm(), sapo(), pronim(), variant(5, elotechQuery), publica(), variant(8, equiplanoQuery)}};
     return unit;
 }
 
