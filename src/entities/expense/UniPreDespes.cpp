@@ -28,8 +28,8 @@ const char* const kInsert =
 Variant variant(int empresa, SqlText query) {
     std::vector<Expr> params{anoSincronizacao()};
     for (const std::string& code : appropriationCodes())
-        params.push_back(ValorOuNull(col(code)));
-    params.push_back(FormataNumeroSql(col("vlprevisto")));
+        params.push_back(ValorOuNull(colText(code)));
+    params.push_back(FormataNumeroSql(colText("vlprevisto")));
     UnitParts parts{.caption = "Sincronizando Previsão da Despesa...",
                     .errorPrefix = "Erro ao sincronizar as Previsões da Despesa. ",
                     .statement = kInsert,
