@@ -38,6 +38,7 @@ psql_as ipm_cerrito -f scripts/demo/ipm-revenue_budget.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-accounting.sql && psql_as dbzentro -f scripts/demo/central-accounting.sql
 psql_as dbcliente_cerrito -f scripts/demo/client-sample.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-expense_changes.sql && psql_as dbzentro -f scripts/demo/central-expense.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-payroll.sql && psql_as dbzentro -f scripts/demo/central-payroll.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -135,6 +136,10 @@ psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora, pc.cdcontacontabil, vr
 echo "== Availability (C cash) and DDO balances per managing unit, resource link and month"
 psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora, vr.cdvinculorecurso, s.fltipo, s.cdmesreferencia, s.vlsaldo FROM shcontabil.tbsaldofinanceirovinculorecurso s LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = s.idunidadegestora LEFT JOIN shcontabil.tbvinculorecurso vr ON vr.idvinculorecurso = s.idvinculorecurso ORDER BY 1, 2, 3, 4"
 psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora, vr.cdvinculorecurso, s.cdmesreferencia, s.vlsaldo FROM shcontabil.tbsaldoddovinculorecurso s LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = s.idunidadegestora LEFT JOIN shcontabil.tbvinculorecurso vr ON vr.idvinculorecurso = s.idvinculorecurso ORDER BY 1, 2, 3"
+echo "== Payroll: units, employees' situations (shsincronizacao.mvsituacaoservidor) and monthly entries"
+psql_as dbcliente_cerrito -c "SELECT cdunidadegestorafolha, nmunidadegestorafolha FROM shsincronizacao.tbunidadegestorafolha ORDER BY 1"
+psql_as dbcliente_cerrito -c "SELECT cdanoexercicio AS ano, cdmesreferencia AS mes, cdunidadegestorafolha AS ug, cdmatricula, nmpessoa, nmcargo, nmlotacao, nmregime, nmlocaltrabalho, flsituacao FROM shsincronizacao.mvsituacaoservidor ORDER BY 2, 3, 4"
+psql_as dbcliente_cerrito -c "SELECT f.cdmesreferencia AS mes, u.cdunidadegestorafolha AS ug, s.cdmatricula, e.cdevento, e.nmevento, e.fltipo, f.fltipofolha, f.cdreferencia, f.vllancamento FROM shsincronizacao.tbfolhamensal f LEFT JOIN shsincronizacao.tbservidor s ON s.idservidor = f.idservidor LEFT JOIN shsincronizacao.tbunidadegestorafolha u ON u.idunidadegestorafolha = s.idunidadegestorafolha LEFT JOIN shsincronizacao.tbevento e ON e.idevento = f.idevento ORDER BY 1, 2, 3, 4"
 echo "== Central database: the run's monitor row"
-psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, florcamentoreceita, flarrecadacaoreceita, flplanodespesa, fldespesa, flprevisaodespesa, flalteracaodespesa, flexecucaodespesa, flrestoapagar, flmovimentoresto FROM shsincronizacao.tbmonitorasincronizacao"
+psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, florcamentoreceita, flarrecadacaoreceita, flplanodespesa, fldespesa, flprevisaodespesa, flalteracaodespesa, flexecucaodespesa, flrestoapagar, flmovimentoresto, flunidadegestoralotacao, flsituacaoservidor, flmovimentomensalfolha FROM shsincronizacao.tbmonitorasincronizacao"
 exit $status

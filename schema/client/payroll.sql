@@ -121,3 +121,65 @@ CREATE TABLE shsistema.tblogregistrocliente (
     idregistro integer NOT NULL,
     dtregistro timestamp NOT NULL DEFAULT now()
 );
+
+-- Payroll events of a unit and year (earnings, deductions, others), registered once.
+CREATE SEQUENCE shsincronizacao.sqidevento;
+CREATE TABLE shsincronizacao.tbevento (
+    idevento integer PRIMARY KEY,
+    idunidadegestorafolha integer REFERENCES shsincronizacao.tbunidadegestorafolha,
+    cdtabela integer NOT NULL,
+    cdevento integer NOT NULL,
+    nmevento varchar(150),
+    fltipo varchar(3),
+    flsincronizado char(1),
+    cdanoexercicio integer NOT NULL,
+    CONSTRAINT ukevento UNIQUE NULLS NOT DISTINCT
+        (idunidadegestorafolha, cdanoexercicio, cdtabela, cdevento)
+);
+
+-- The monthly payroll entries: cleared and reloaded by year and month, so no key.
+CREATE SEQUENCE shsincronizacao.sqidfolhamensal;
+CREATE TABLE shsincronizacao.tbfolhamensal (
+    idfolhamensal integer PRIMARY KEY,
+    cdanoexercicio integer NOT NULL,
+    cdmesreferencia integer NOT NULL,
+    fltipofolha char(1),
+    idservidor integer REFERENCES shsincronizacao.tbservidor,
+    idevento integer REFERENCES shsincronizacao.tbevento,
+    cdreferencia numeric(18,2),
+    vllancamento numeric(18,2),
+    vlpatronal numeric(18,2)
+);
+
+-- Which events bear the employer's social security contribution, per regime, from a date on.
+CREATE SEQUENCE shsincronizacao.sqidincidenciapatronal;
+CREATE TABLE shsincronizacao.tbincidenciapatronal (
+    idincidenciapatronal integer PRIMARY KEY,
+    dtreferencia date NOT NULL,
+    cdevento integer NOT NULL,
+    cdtabela integer NOT NULL,
+    cdregime integer NOT NULL,
+    flbasemensal char(1),
+    flbasedecimo char(1),
+    CONSTRAINT ukincidenciapatronal UNIQUE (dtreferencia, cdevento, cdtabela, cdregime)
+);
+
+-- The employer's part of the entries from a month on: the entry's value where the event's
+-- latest incidence up to that month is on the monthly base ("S"), its negative where it is
+-- deducted ("D"), otherwise nothing.
+CREATE FUNCTION shsincronizacao.fnatualizavalorpatronalfolha(pano integer, pmes integer)
+RETURNS integer LANGUAGE sql AS $$
+    WITH changed AS (
+        UPDATE shsincronizacao.tbfolhamensal f SET vlpatronal = coalesce((
+            SELECT CASE i.flbasemensal WHEN 'S' THEN f.vllancamento
+                                       WHEN 'D' THEN -f.vllancamento ELSE 0 END
+            FROM shsincronizacao.tbevento e
+            JOIN shsincronizacao.tbincidenciapatronal i
+                ON i.cdevento = e.cdevento AND i.cdtabela = e.cdtabela
+            WHERE e.idevento = f.idevento
+              AND i.dtreferencia <= make_date(f.cdanoexercicio, f.cdmesreferencia, 1)
+            ORDER BY i.dtreferencia DESC, i.cdregime LIMIT 1), 0)
+        WHERE f.cdanoexercicio = pano AND f.cdmesreferencia >= pmes
+        RETURNING 1)
+    SELECT count(*)::integer FROM changed;
+$$;

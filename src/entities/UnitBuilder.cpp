@@ -56,7 +56,7 @@ UnitParts codeNameOfYear(std::string caption, std::string errorPrefix, const std
     parts.errorPrefix = std::move(errorPrefix);
     parts.statement = yearInsert(table, idColumn, {codeColumn, nameColumn});
     // Written under the configured year whatever year the source row belongs to.
-    parts.params = {anoSincronizacao(), col(codeColumn), upper(trim(col(nameColumn)))};
+    parts.params = {anoSincronizacao(), colText(codeColumn), upper(trim(colText(nameColumn)))};
     parts.codeColumn = codeColumn;
     parts.nameColumn = nameColumn;
     return parts;

@@ -10,6 +10,7 @@ const run::Unit* findUnit(const std::string& unitName) {
         &UniArrReceit, &UniPlaDespes, &Unidespesasx, &UniPreDespes, &UniRestoaPag,
         &UniMovResPag, &UniPlaContab, &UniSalContab, &UniMovContab, &UniFecMensal,
         &UniDisFonRec, &UniSalDdoFon, &UniExeDespes, &UniUniGesLot, &UniAltDespes,
+        &UniSitServid, &UniMovMenFol,
     };
     for (Getter get : kUnits) {
         const run::Unit& unit = get();

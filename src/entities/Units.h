@@ -32,6 +32,8 @@ const run::Unit& UniSalDdoFon();
 const run::Unit& UniExeDespes();
 const run::Unit& UniAltDespes();
 const run::Unit& UniUniGesLot();
+const run::Unit& UniSitServid();
+const run::Unit& UniMovMenFol();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.

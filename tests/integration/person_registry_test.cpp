@@ -12,7 +12,6 @@
 #include "entities/persons/UniCadPessoa.h"
 #include "run/entity/EntityEngine.h"
 #include "support/ItemInstallation.h"
-#include "support/PgScratch.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -34,18 +33,7 @@ struct Caller {
             "INSERT INTO shglobal.tbcidade VALUES (900, 24, 'São José D''Oeste');"
             "SELECT setval('shglobal.sqidpessoa', 1000); SELECT setval('shglobal.sqidcidade', "
             "1000);");
-        SourceConnection c = source->connection();
-        db::ConnectionParams p;
-        p.kind = c.kind;
-        p.host = c.host;
-        p.port = c.port;
-        p.database = c.database;
-        p.user = c.user;
-        p.password = c.password;
-        r.dm.ZCnxOrigem.params() = p;
-        r.dm.ZCnxOrigem.open();
-        r.dm.ZCnxDestino.params() = postgresParams(r.fx.client->name());
-        r.dm.ZCnxDestino.open();
+        r.connect(*source);
     }
 
     // Runs the caller over `query` (columns n and whatever the use reads); true when the item

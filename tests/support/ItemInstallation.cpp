@@ -1,5 +1,7 @@
 #include "support/ItemInstallation.h"
+
 #include "entities/Units.h"
+#include "support/PgScratch.h"
 
 namespace orvane::test {
 
@@ -9,6 +11,21 @@ ItemInstallation::ItemInstallation(const SourceDatabase& source, std::vector<std
     if (source.replay())
         dm.setFactory(replayingFactory(source.replay()));
     ui.items = std::move(items);
+}
+
+void ItemInstallation::connect(const SourceDatabase& source) {
+    SourceConnection c = source.connection();
+    db::ConnectionParams p;
+    p.kind = c.kind;
+    p.host = c.host;
+    p.port = c.port;
+    p.database = c.database;
+    p.user = c.user;
+    p.password = c.password;
+    dm.ZCnxOrigem.params() = p;
+    dm.ZCnxOrigem.open();
+    dm.ZCnxDestino.params() = postgresParams(fx.client->name());
+    dm.ZCnxDestino.open();
 }
 
 void ItemInstallation::set(const std::string& key, const std::string& value) {

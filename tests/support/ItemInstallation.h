@@ -25,6 +25,10 @@ struct ItemInstallation {
 
     explicit ItemInstallation(const SourceDatabase& source, std::vector<std::string> items = {});
 
+    // Opens the source and client connections as a run would, for a variant run without the
+    // driver (run::runVariant).
+    void connect(const SourceDatabase& source);
+
     // A key of CONFIGURACOES (year, state, pre-filter), read by the next run.
     void set(const std::string& key, const std::string& value);
     run::RunReport go();

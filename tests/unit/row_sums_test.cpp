@@ -7,6 +7,7 @@
 
 #include "run/entity/Entity.h"
 #include "run/entity/RowSums.h"
+#include "support/ResultText.h"
 
 using namespace orvane;
 using namespace orvane::run;
@@ -31,14 +32,7 @@ db::ResultSet table(std::vector<std::string> columns,
 }
 
 std::string text(const db::ResultSet& r) {
-    std::string out;
-    for (std::size_t i = 0; i < r.rowCount(); ++i) {
-        for (std::size_t c = 0; c < r.columnCount(); ++c)
-            out +=
-                (c ? "|" : "") + (r.isNull(i, c) ? std::string("\\N") : std::string(r.value(i, c)));
-        out += "\n";
-    }
-    return out;
+    return test::resultText(r);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ db::ResultSet distinct(const db::ResultSet& rows, const std::vector<std::string>
 }
 
 // The availability rows: unit, link, period, type (a column, or Equiplano's constant) and amount.
-Variant variant(int empresa, SqlText query, Expr type = col("fltipo")) {
+Variant variant(int empresa, SqlText query, Expr type = colText("fltipo")) {
     Variant v;
     v.empresa = empresa;
     v.caption = kCaption;
@@ -112,12 +112,12 @@ Variant variant(int empresa, SqlText query, Expr type = col("fltipo")) {
     v.query = std::move(query);
     v.clearing = availabilityClearing();
     v.statement = kInsert;
-    v.params = {ValorOuNull(col("cdunidadegestora")),
+    v.params = {ValorOuNull(colText("cdunidadegestora")),
                 anoSincronizacao(),
-                ValorOuNull(col("cdvinculorecurso")),
-                col("cdmesreferencia"),
+                ValorOuNull(colText("cdvinculorecurso")),
+                colText("cdmesreferencia"),
                 std::move(type),
-                FormataNumeroSql(col("vlsaldo"))};
+                FormataNumeroSql(colText("vlsaldo"))};
     v.rowCaption = [](const SourceRow& row) {
         return row["cdvinculorecurso"] + " - " + row["cdmesreferencia"] + " R$ " + row["vlsaldo"];
     };
@@ -294,10 +294,10 @@ Variant bankAccounts(int empresa, std::string caption, SqlText query) {
     v.errorPrefix = kBankAccountsPrefix;
     v.query = std::move(query);
     v.statement = kBankAccountInsert;
-    v.params = {col("cdanoexercicio"),  ValorOuNull(col("cdunidadegestora")),
-                col("cdbanco"),         col("cdagencia"),
-                col("cdconta"),         col("nmconta"),
-                col("cdinternosistema")};
+    v.params = {colText("cdanoexercicio"),  ValorOuNull(colText("cdunidadegestora")),
+                colText("cdbanco"),         colText("cdagencia"),
+                colText("cdconta"),         colText("nmconta"),
+                colText("cdinternosistema")};
     v.rowCaption = [](const SourceRow& row) { return row["cdconta"] + " - " + row["nmconta"]; };
     return v;
 }
@@ -323,15 +323,15 @@ Variant elotech() {
     balances.query = elotechBankBalances;
     balances.statement = bankBalanceInsert(
         "cdbanco = $4 and cdagencia = $5 and cdconta = $6 and cdinternosistema = $7", 8);
-    balances.params = {col("cdanoexercicio"),
-                       ValorOuNull(col("cdunidadegestora")),
-                       col("cdmesreferencia"),
-                       col("cdbanco"),
-                       col("cdagencia"),
-                       col("cdconta"),
-                       col("cdinternosistema"),
-                       ValorOuNull(col("cdvinculorecurso")),
-                       FormataNumeroSql(col("vlsaldo"))};
+    balances.params = {colText("cdanoexercicio"),
+                       ValorOuNull(colText("cdunidadegestora")),
+                       colText("cdmesreferencia"),
+                       colText("cdbanco"),
+                       colText("cdagencia"),
+                       colText("cdconta"),
+                       colText("cdinternosistema"),
+                       ValorOuNull(colText("cdvinculorecurso")),
+                       FormataNumeroSql(colText("vlsaldo"))};
     balances.rowCaption = [](const SourceRow& row) {
         return row["cdmesreferencia"] + " - " + row["nmconta"] + " R$ " + row["vlsaldo"];
     };
@@ -490,12 +490,12 @@ Variant equiplano() {
     balances.clearing = bankBalanceClearing();
     balances.query = [](const RunSettings& s) { return equiplanoBalances(s, true); };
     balances.statement = bankBalanceInsert("cdinternosistema = $4", 5);
-    balances.params = {col("cdanoexercicio"),
-                       ValorOuNull(col("cdunidadegestora")),
-                       col("cdmesreferencia"),
-                       col("cdinternosistema"),
-                       ValorOuNull(col("cdvinculorecurso")),
-                       FormataNumeroSql(col("vlsaldo"))};
+    balances.params = {colText("cdanoexercicio"),
+                       ValorOuNull(colText("cdunidadegestora")),
+                       colText("cdmesreferencia"),
+                       colText("cdinternosistema"),
+                       ValorOuNull(colText("cdvinculorecurso")),
+                       FormataNumeroSql(colText("vlsaldo"))};
     balances.rowCaption = [](const SourceRow& row) {
         return row["cdvinculorecurso"] + " - R$ " + row["vlsaldo"];
     };

@@ -45,7 +45,7 @@ std::string unitAndMonth(const SourceRow& row) {
 }
 
 std::vector<Expr> updateParams() {
-    return {anoSincronizacao(), col("cdunidadegestora"), col("cdmesfechado")};
+    return {anoSincronizacao(), colText("cdunidadegestora"), colText("cdmesfechado")};
 }
 
 // The creation pass (no row caption; its prefix names the managing units), then the update
@@ -57,7 +57,7 @@ Variant createThenUpdate(int empresa, SqlText units, SqlText closedMonths) {
     v.errorPrefix = "Erro ao sincronizar as Unidades Gestoras. ";
     v.query = std::move(units);
     v.statement = kCreate;
-    v.params = {col("cdanoexercicio"), col("cdunidadegestora")};
+    v.params = {colText("cdanoexercicio"), colText("cdunidadegestora")};
     v.rowCaption = [](const SourceRow&) { return std::string(); };
 
     Variant update;

@@ -88,10 +88,10 @@ Variant withLookUps(int empresa, SqlText query, std::string linkColumn, Clearing
     v.statement = kInsertWithLink;
     v.params = {idOf(accounts(), "cdcontacontabil"),
                 anoSincronizacao(),
-                col("cdunidadegestora"),
-                col("cdmesreferencia"),
-                FormataNumeroSql(col("vldebito")),
-                FormataNumeroSql(col("vlcredito")),
+                colText("cdunidadegestora"),
+                colText("cdmesreferencia"),
+                FormataNumeroSql(colText("vldebito")),
+                FormataNumeroSql(colText("vlcredito")),
                 idOf(links(), linkColumn)};
     v.rowCaption = [](const SourceRow& row) {
         return row["cdcontacontabil"] + " - " + row["cdmesreferencia"] + amounts(row);
@@ -109,11 +109,11 @@ Variant byCode(int empresa, SqlText query, Clearing clearing) {
     v.clearing = std::move(clearing);
     v.statement = kInsertByCode;
     v.params = {anoSincronizacao(),
-                col("cdcontacontabil"),
-                col("cdunidadegestora"),
-                col("cdmesreferencia"),
-                FormataNumeroSql(col("vldebito")),
-                FormataNumeroSql(col("vlcredito"))};
+                colText("cdcontacontabil"),
+                colText("cdunidadegestora"),
+                colText("cdmesreferencia"),
+                FormataNumeroSql(colText("vldebito")),
+                FormataNumeroSql(colText("vlcredito"))};
     v.rowCaption = [](const SourceRow& row) {
         return row["cdcontacontabil"] + " - " + row["cdmesreferencia"];
     };
@@ -353,8 +353,9 @@ Variant publica() {
         "shcontabil.tbcontacontabilcurta), $1, (select idunidadegestora from "
         "shcontabil.tbunidadegestora where cdunidadegestora = $2), (select idplanocontabil from "
         "shcontabil.tbplanocontabil where cdanoexercicio = $1 and cdcontacontabil = $3), $4, $5)";
-    accountsStage.params = {anoSincronizacao(), col("cdunidadegestora"), col("cdcontacontabil"),
-                            col("cdcontacontabilcurta"), col("nmcontacontabilcurta")};
+    accountsStage.params = {anoSincronizacao(), colText("cdunidadegestora"),
+                            colText("cdcontacontabil"), colText("cdcontacontabilcurta"),
+                            colText("nmcontacontabilcurta")};
     accountsStage.rowCaption = [](const SourceRow& row) {
         return row["cdcontacontabilcurta"] + " - " + row["nmcontacontabilcurta"];
     };
@@ -398,9 +399,10 @@ Variant publica() {
         "from shcontabil.tbcontacontabilcurta where cdanoexercicio = $2 and idunidadegestora = "
         "(select idunidadegestora from shcontabil.tbunidadegestora where cdunidadegestora = $1) "
         "and cdcontacontabilcurta = $3), $2, $4, $5, $6)";
-    movementsStage.params = {col("cdunidadegestora"),           anoSincronizacao(),
-                             col("cdcontacontabilcurta"),       col("cdmesreferencia"),
-                             FormataNumeroSql(col("vldebito")), FormataNumeroSql(col("vlcredito"))};
+    movementsStage.params = {
+        colText("cdunidadegestora"),           anoSincronizacao(),
+        colText("cdcontacontabilcurta"),       colText("cdmesreferencia"),
+        FormataNumeroSql(colText("vldebito")), FormataNumeroSql(colText("vlcredito"))};
     movementsStage.rowCaption = shortCaption;
     v.stages = {accountsStage, movementsStage};
     return v;

@@ -29,8 +29,8 @@ Variant variant(int empresa, SqlText query) {
         .errorPrefix = kPrefix,
         .statement = yearInsert("tbplanocontabil", "idplanocontabil",
                                 {"cdcontacontabil", "nmcontacontabil", "flindicadorsuperavit"}),
-        .params = {anoSincronizacao(), col("cdcontacontabil"), col("nmcontacontabil"),
-                   col("flindicadorsuperavit")},
+        .params = {anoSincronizacao(), colText("cdcontacontabil"), colText("nmcontacontabil"),
+                   colText("flindicadorsuperavit")},
         .codeColumn = "cdcontacontabil",
         .nameColumn = "nmcontacontabil"};
     return parts.variant(empresa, std::move(query));

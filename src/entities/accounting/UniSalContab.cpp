@@ -45,15 +45,16 @@ Clearing clearing() {
 }
 
 Variant variant(int empresa, SqlText query) {
-    UnitParts parts{.caption = kCaption,
-                    .errorPrefix = kPrefix,
-                    .statement = kInsert,
-                    .params = {anoSincronizacao(), col("cdcontacontabil"), col("cdunidadegestora"),
-                               col("cdmesreferencia"), FormataNumeroSql(col("vlsaldo"))},
-                    .rowCaption = [](const SourceRow& row) {
-                        return row["cdcontacontabil"] + " - " + row["cdmesreferencia"] + " R$ " +
-                               row["vlsaldo"];
-                    }};
+    UnitParts parts{
+        .caption = kCaption,
+        .errorPrefix = kPrefix,
+        .statement = kInsert,
+        .params = {anoSincronizacao(), colText("cdcontacontabil"), colText("cdunidadegestora"),
+                   colText("cdmesreferencia"), FormataNumeroSql(colText("vlsaldo"))},
+        .rowCaption = [](const SourceRow& row) {
+            return row["cdcontacontabil"] + " - " + row["cdmesreferencia"] + " R$ " +
+                   row["vlsaldo"];
+        }};
     Variant v = parts.variant(empresa, std::move(query));
     v.clearing = clearing();
     v.afterCleanLoad = [](RunContext& ctx) {

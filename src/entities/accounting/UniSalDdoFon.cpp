@@ -45,9 +45,9 @@ Variant variant(int empresa, SqlText query) {
     v.query = std::move(query);
     v.clearing = clearing();
     v.statement = kInsert;
-    v.params = {ValorOuNull(col("cdunidadegestora")), anoSincronizacao(),
-                ValorOuNull(col("cdvinculorecurso")), col("cdmesreferencia"),
-                FormataNumeroSql(col("vlsaldo"))};
+    v.params = {ValorOuNull(colText("cdunidadegestora")), anoSincronizacao(),
+                ValorOuNull(colText("cdvinculorecurso")), colText("cdmesreferencia"),
+                FormataNumeroSql(colText("vlsaldo"))};
     v.rowCaption = [](const SourceRow& row) {
         return row["cdvinculorecurso"] + " - " + row["cdmesreferencia"] + " R$ " + row["vlsaldo"];
     };

@@ -22,7 +22,7 @@ Variant variant(int empresa, SqlText query) {
         .caption = kCaption,
         .errorPrefix = kPrefix,
         .statement = yearInsert("tborgao", "idorgao", {"cdorgao", "nmorgao"}),
-        .params = {anoSincronizacao(), col("cdorgao"), upper(col("nmorgao"))},
+        .params = {anoSincronizacao(), colText("cdorgao"), upper(colText("nmorgao"))},
         .codeColumn = "cdorgao",
         .nameColumn = "nmorgao"};
     return parts.variant(empresa, std::move(query));

@@ -16,9 +16,9 @@ const char* const kPrefix = "Erro ao sincronizar os Programas de Governo. ";
 // The texts go in as read (a source NULL as empty text); only the name is trimmed and
 // upper-cased.
 std::vector<Expr> rowParams() {
-    return {anoSincronizacao(),  col("cdprograma"),      trim(upper(col("nmprograma"))),
-            col("dsdetalhada"),  col("dsjustificativa"), col("dsdiretrizes"),
-            col("dspublicoalvo")};
+    return {anoSincronizacao(),      colText("cdprograma"),      trim(upper(colText("nmprograma"))),
+            colText("dsdetalhada"),  colText("dsjustificativa"), colText("dsdiretrizes"),
+            colText("dspublicoalvo")};
 }
 
 Variant variant(int empresa, SqlText query) {
@@ -90,8 +90,8 @@ Variant elotech() {
                "entidade,   codigo  ";
     });
     v.params = {anoSincronizacao(),
-                col("cdprograma"),
-                trim(upper(col("nmprograma"))),
+                colText("cdprograma"),
+                trim(upper(colText("nmprograma"))),
                 null(),
                 null(),
                 null(),

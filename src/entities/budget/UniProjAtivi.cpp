@@ -17,8 +17,8 @@ const char* const kPrefix = "Erro ao sincronizar os Projetos/Atividades. ";
 
 // Name trimmed and upper-cased; the description trimmed but in its own case.
 std::vector<Expr> rowParams() {
-    return {anoSincronizacao(), col("cdprojetoatividade"), trim(upper(col("nmprojetoatividade"))),
-            trim(col("dsdetalhada"))};
+    return {anoSincronizacao(), colText("cdprojetoatividade"),
+            trim(upper(colText("nmprojetoatividade"))), trim(colText("dsdetalhada"))};
 }
 
 Variant variant(int empresa, SqlText query) {
@@ -107,8 +107,8 @@ Variant elotech() {
                " AND    ordem = 6 GROUP BY   entidade,   codigo,   descricao ORDER BY   "
                "entidade,   codigo   ";
     });
-    v.params = {anoSincronizacao(), col("cdprojetoatividade"),
-                trim(upper(col("nmprojetoatividade"))), null()};
+    v.params = {anoSincronizacao(), colText("cdprojetoatividade"),
+                trim(upper(colText("nmprojetoatividade"))), null()};
     return v;
 }
 

@@ -20,7 +20,8 @@ const char* const kInsert =
 
 // Code as read, name upper-cased, type letter ('' when the source maps to none).
 std::vector<Expr> rowParams() {
-    return {col("cdunidadegestora"), upper(col("nmunidadegestora")), col("fltipounidadegestora")};
+    return {colText("cdunidadegestora"), upper(colText("nmunidadegestora")),
+            colText("fltipounidadegestora")};
 }
 
 Variant variant(int empresa, SqlText query) {

@@ -23,15 +23,15 @@ const char* const kInsert =
     "$3, $4)";
 
 Variant variant(int empresa, SqlText query) {
-    static const UnitParts parts{.caption = kCaption,
-                                 .errorPrefix = kPrefix,
-                                 .statement = kInsert,
-                                 .params = {anoSincronizacao(), col("cdorgao"), col("cdunidade"),
-                                            upper(trim(col("nmunidade")))},
-                                 .rowCaption = [](const SourceRow& row) {
-                                     return row["cdorgao"] + "." + row["cdunidade"] + " - " +
-                                            row["nmunidade"];
-                                 }};
+    static const UnitParts parts{
+        .caption = kCaption,
+        .errorPrefix = kPrefix,
+        .statement = kInsert,
+        .params = {anoSincronizacao(), colText("cdorgao"), colText("cdunidade"),
+                   upper(trim(colText("nmunidade")))},
+        .rowCaption = [](const SourceRow& row) {
+            return row["cdorgao"] + "." + row["cdunidade"] + " - " + row["nmunidade"];
+        }};
     return parts.variant(empresa, std::move(query));
 }
 

@@ -32,8 +32,9 @@ Variant variant(int empresa, SqlText query, const std::string& standardColumn = 
         .statement = yearInsert("tbvinculorecurso", "idvinculorecurso",
                                 {"cdvinculorecurso", "nmvinculorecurso", "cdvinculorecursopadrao"},
                                 {{"idusuariolog", "1"}}),
-        .params = {anoSincronizacao(), col("cdvinculorecurso"), upper(col("nmvinculorecurso")),
-                   col(standardColumn.empty() ? "cdvinculorecurso" : standardColumn)},
+        .params = {anoSincronizacao(), colText("cdvinculorecurso"),
+                   upper(colText("nmvinculorecurso")),
+                   colText(standardColumn.empty() ? "cdvinculorecurso" : standardColumn)},
         .codeColumn = "cdvinculorecurso",
         .nameColumn = "nmvinculorecurso",
         .after = [](RunContext& ctx) {
@@ -176,7 +177,7 @@ bool updateStandardCodes(RunContext& ctx) {
         "UPDATE shcontabil.tbvinculorecurso SET cdvinculorecursopadrao = $1 WHERE "
         "cdanoexercicio = " +
             ctx.settings.ano + " AND cdvinculorecurso = $2 AND idusuariolog = 1",
-        {col("cdvinculorecursopadrao"), col("cdvinculorecurso")},
+        {colText("cdvinculorecursopadrao"), colText("cdvinculorecurso")},
         kUpdatePrefix,
         "cdvinculorecurso",
         "",

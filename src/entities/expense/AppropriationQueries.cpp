@@ -16,7 +16,7 @@ using namespace orvane::run;
 std::vector<Expr> appropriationParams() {
     std::vector<Expr> params{anoSincronizacao()};
     for (const std::string& code : appropriationCodes())
-        params.push_back(ValorOuNull(col(code)));
+        params.push_back(ValorOuNull(colText(code)));
     return params;
 }
 

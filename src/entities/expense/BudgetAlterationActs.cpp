@@ -99,10 +99,10 @@ Variant acts() {
                       "coalesce(max(idalteracaoorcamentaria)+1,1) from "
                       "shcontabil.tbalteracaoorcamentaria), $1, " +
                       std::string(kUnitId) + ", $3, $4, $5, $6, $7)",
-         .params = {anoSincronizacao(), ValorOuNull(col("cdunidadegestora")),
-                    FormataDataSql(col("dtalteracao")), ValorOuNull(col("cdalteracao")),
-                    col("dsalteracao"), ValorOuNull(col("idtextojuridicolei")),
-                    ValorOuNull(col("idtextojuridicodecreto"))},
+         .params = {anoSincronizacao(), ValorOuNull(colText("cdunidadegestora")),
+                    FormataDataSql(colText("dtalteracao")), ValorOuNull(colText("cdalteracao")),
+                    colText("dsalteracao"), ValorOuNull(colText("idtextojuridicolei")),
+                    ValorOuNull(colText("idtextojuridicodecreto"))},
          .rowCaption =
              [](const SourceRow& row) { return row["cdalteracao"] + "." + row["dtalteracao"]; }},
         actsQuery);
@@ -159,22 +159,22 @@ std::string linesQuery(const RunSettings& s) {
 
 std::vector<Expr> lineParams() {
     std::vector<Expr> params = {anoSincronizacao(),
-                                TextoOuNull(col("cdunidadegestora")),
-                                TextoOuNull(col("cdalteracao")),
-                                TextoOuNull(col("cdlote")),
-                                TextoOuNull(col("cdsequencia")),
-                                col("fltipocredito"),
-                                col("fltipomovimento"),
-                                col("fltipofonte")};
+                                TextoOuNull(colText("cdunidadegestora")),
+                                TextoOuNull(colText("cdalteracao")),
+                                TextoOuNull(colText("cdlote")),
+                                TextoOuNull(colText("cdsequencia")),
+                                colText("fltipocredito"),
+                                colText("fltipomovimento"),
+                                colText("fltipofonte")};
     for (const char* code :
          {"cdorgao", "cdunidade", "cdfuncao", "cdsubfuncao", "cdprograma", "cdprojetoatividade"})
-        params.push_back(TextoOuNull(col(code)));
+        params.push_back(TextoOuNull(colText(code)));
     // Padded as stage 1 pads them, so a line finds its appropriation and revenue account.
-    params.push_back(padded19(TextoOuNull(col("cdcontadespesa"))));
-    params.push_back(TextoOuNull(col("cdvinculorecurso")));
-    params.push_back(padded19(TextoOuNull(col("cdcontareceitaexcessoopcredito"))));
-    params.push_back(TextoOuNull(col("cdvinculorecursoexcessosuperavit")));
-    params.push_back(FormataNumeroSql(col("vlalteracao")));
+    params.push_back(padded19(TextoOuNull(colText("cdcontadespesa"))));
+    params.push_back(TextoOuNull(colText("cdvinculorecurso")));
+    params.push_back(padded19(TextoOuNull(colText("cdcontareceitaexcessoopcredito"))));
+    params.push_back(TextoOuNull(colText("cdvinculorecursoexcessosuperavit")));
+    params.push_back(FormataNumeroSql(colText("vlalteracao")));
     return params;
 }
 

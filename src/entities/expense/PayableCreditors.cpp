@@ -105,13 +105,13 @@ PersonUse sapoCreditor() {
         "$2)",
         kCityInsert,
         kCityPrefix};
-    use.columns = {{"fltipo", col("fltipo")},
-                   {"cdcpfcnpj", col("cdcpfcnpj")},
-                   {"cdrginscricao", col("cdrginscricao")},
+    use.columns = {{"fltipo", colText("fltipo")},
+                   {"cdcpfcnpj", colText("cdcpfcnpj")},
+                   {"cdrginscricao", colText("cdrginscricao")},
                    {"nmpessoa", nullable("nmpessoa"), "coalesce(ucword(?), 'Registro sem Nome')"},
-                   {"dsendereco", col("dsendereco"), "ucword(?)"},
-                   {"nmbairro", col("nmbairro"), "ucword(?)"},
-                   {"cdcep", col("cdcep")}};
+                   {"dsendereco", colText("dsendereco"), "ucword(?)"},
+                   {"nmbairro", colText("nmbairro"), "ucword(?)"},
+                   {"cdcep", colText("cdcep")}};
     use.nextIdSql = kNextPersonId;
     use.prefix = "Erro ao sincronizar a Pessoa de Servidor. ";
     use.failsItem = true;
@@ -147,23 +147,23 @@ PersonUse publicaCreditor() {
             const std::string bare = withoutPunctuation(number);
             return db::Params{bare, bare};
         }};
-    use.city = CityUse{col("nmcidade"),
-                       col("flsigla"),
+    use.city = CityUse{colText("nmcidade"),
+                       colText("flsigla"),
                        [](const SourceRow& d) { return !isBlank(d["nmcidade"]); },
                        kCityByNameAndState,
                        kCityInsert,
                        kCityPrefix};
     use.columns = {
-        {"fltipo", col("fltipo")},
-        {"cdcpfcnpj", col("cdcpfcnpj")},
-        {"nmpessoa", col("nmpessoa"), "ucword(?)"},
-        {"nmfantasia", col("nmfantasia"), "ucword(?)"},
-        {"dsendereco", col("dsendereco"), "ucword(?)"},
+        {"fltipo", colText("fltipo")},
+        {"cdcpfcnpj", colText("cdcpfcnpj")},
+        {"nmpessoa", colText("nmpessoa"), "ucword(?)"},
+        {"nmfantasia", colText("nmfantasia"), "ucword(?)"},
+        {"dsendereco", colText("dsendereco"), "ucword(?)"},
         {"dsnumero", [](const SourceRow& d) -> db::Param { return d["dsnumero"].substr(0, 15); }},
-        {"dscomplemento", col("dscomplemento"), "ucword(?)"},
-        {"nmbairro", col("nmbairro"), "ucword(?)"},
-        {"cdcep", col("cdcep")},
-        {"dsemail", col("dsemail")}};
+        {"dscomplemento", colText("dscomplemento"), "ucword(?)"},
+        {"nmbairro", colText("nmbairro"), "ucword(?)"},
+        {"cdcep", colText("cdcep")},
+        {"dsemail", colText("dsemail")}};
     use.nextIdSql = kNextPersonId;
     use.prefix = "Erro ao sincronizar o Credor do Restos a Pagar. ";
     use.failsItem = true;

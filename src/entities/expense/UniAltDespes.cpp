@@ -31,11 +31,11 @@ std::string clearing(const RunSettings& s) {
     return monthWindowDelete("shcontabil.tbalteracaodespesa", "ad", "cdmesalteracao", s);
 }
 
-Variant variant(int empresa, SqlText query, Expr kind = col("fltipoalteracao")) {
+Variant variant(int empresa, SqlText query, Expr kind = colText("fltipoalteracao")) {
     std::vector<Expr> params = appropriationParams();
-    params.push_back(ValorOuNull(col("cdmesalteracao")));
+    params.push_back(ValorOuNull(colText("cdmesalteracao")));
     params.push_back(std::move(kind));
-    params.push_back(FormataNumeroSql(col("vlalteracao")));
+    params.push_back(FormataNumeroSql(colText("vlalteracao")));
     UnitParts parts{
         .caption = kCaption,
         .errorPrefix = "Erro ao sincronizar as Alterações da Despesa. ",

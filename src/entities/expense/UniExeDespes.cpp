@@ -30,10 +30,10 @@ std::string clearing(const RunSettings& s) {
 
 Variant variant(int empresa, SqlText query) {
     std::vector<Expr> params = appropriationParams();
-    params.push_back(ValorOuNull(col("cdmesexecucao")));
-    params.push_back(ValorOuNull(col("cdcontadespesaanalitica")));
+    params.push_back(ValorOuNull(colText("cdmesexecucao")));
+    params.push_back(ValorOuNull(colText("cdcontadespesaanalitica")));
     for (const char* amount : {"vlempenhado", "vlliquidado", "vlpago"})
-        params.push_back(FormataNumeroSql(col(amount)));
+        params.push_back(FormataNumeroSql(colText(amount)));
     UnitParts parts{
         .caption = "Sincronizando Execução da Despesa...",
         .errorPrefix = "Erro ao sincronizar as Execução da Despesa. ",

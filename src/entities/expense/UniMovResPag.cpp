@@ -79,12 +79,12 @@ Variant movements(int empresa, SqlText query,
     v.query = std::move(query);
     std::string names;
     std::string values;
-    v.params = {anoSincronizacao(), col("cdunidadegestora"), col("cdanoresto"), col("nrresto"),
-                col("cdmesmovimento")};
+    v.params = {anoSincronizacao(), colText("cdunidadegestora"), colText("cdanoresto"),
+                colText("nrresto"), colText("cdmesmovimento")};
     for (std::size_t i = 0; i < 9; ++i) {
         names += std::string(", ") + kAmounts[i];
         values += ", $" + std::to_string(i + 6);
-        v.params.push_back(FormataNumeroSql(col(columns[i])));
+        v.params.push_back(FormataNumeroSql(colText(columns[i])));
     }
     v.statement =
         "INSERT INTO shcontabil.tbmovimentorestoapagar (idmovimentorestoapagar, "

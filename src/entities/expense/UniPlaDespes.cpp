@@ -21,8 +21,8 @@ Variant variant(int empresa, SqlText query, Closing when = Closing::Always) {
         .errorPrefix = "Erro ao sincronizar o Plano de Contas da Despesa. ",
         .statement = yearInsert("tbplanodespesa", "idplanodespesa",
                                 {"cdcontadespesa", "nmcontadespesa", "flrecebelancamento"}),
-        .params = {anoSincronizacao(), col("cdcontadespesa"), upper(trim(col("nmcontadespesa"))),
-                   col("flrecebelancamento")},
+        .params = {anoSincronizacao(), colText("cdcontadespesa"),
+                   upper(trim(colText("nmcontadespesa"))), colText("flrecebelancamento")},
         .codeColumn = "cdcontadespesa",
         .nameColumn = "nmcontadespesa",
         .after = [when](RunContext& ctx) {
@@ -124,7 +124,8 @@ std::vector<WalkLevel> publicaLevels() {
                     "gp.categoria_economica_id = ? AND   " +
                     inForce("gp", s.ano);
          },
-         {col("cdcategoriaeconomica"), col("cdcategoriaeconomica"), col("id_categoria_economica")}},
+         {colText("cdcategoriaeconomica"), colText("cdcategoriaeconomica"),
+          colText("id_categoria_economica")}},
         {[](const RunSettings& s) {
              return "SELECT   mo.id_modalidade_aplicacao,   concat(?,mo.cd_modalidade_aplicacao) "
                     "AS cdmodalidadeaplicacao,   "
@@ -133,12 +134,12 @@ std::vector<WalkLevel> publicaLevels() {
                     "FROM   despesa_modalidade_aplicacao mo WHERE   " +
                     inForce("mo", s.ano);
          },
-         {col("cdgrupo"), col("cdgrupo")}},
+         {colText("cdgrupo"), colText("cdgrupo")}},
         {fixedText("SELECT   el.id_elemento,   concat(?,lpad(el.cd_elemento,2,'0')) AS "
                    "cdelemento,   concat(?,lpad(el.cd_elemento,2,'0'),'000000000000') AS "
                    "cdcontadespesa,   el.ds_elemento AS nmcontadespesa,   'N' AS "
                    "flrecebelancamento FROM   despesa_elemento el "),
-         {col("cdmodalidadeaplicacao"), col("cdmodalidadeaplicacao")}},
+         {colText("cdmodalidadeaplicacao"), colText("cdmodalidadeaplicacao")}},
         {[](const RunSettings& s) {
              return "SELECT   concat(?,lpad(dt.cd_detalhamento,2,'0'),'0000000000') AS "
                     "cdcontadespesa,   dt.ds_detalhamento AS nmcontadespesa,   'S' AS "
@@ -146,7 +147,7 @@ std::vector<WalkLevel> publicaLevels() {
                     "dt.elemento_id_elemento = ? AND   " +
                     inForce("dt", s.ano);
          },
-         {col("cdelemento"), col("id_elemento")}},
+         {colText("cdelemento"), colText("id_elemento")}},
     };
 }
 

@@ -21,7 +21,7 @@ const std::string kInsert =
 
 Variant variant(int empresa, SqlText query) {
     std::vector<Expr> params = appropriationParams();
-    params.push_back(FormataNumeroSql(col("vlprevisto")));
+    params.push_back(FormataNumeroSql(colText("vlprevisto")));
     UnitParts parts{.caption = "Sincronizando Previsão da Despesa...",
                     .errorPrefix = "Erro ao sincronizar as Previsões da Despesa. ",
                     .statement = kInsert,

@@ -38,13 +38,13 @@ std::string codesCaption(const SourceRow& row) {
 // The insert: with creditor and description for the replacing variants; `zeroCancelledAndPaid`
 // writes 0 for the two amounts a source does not know (Pronim).
 Variant payables(int empresa, SqlText query, bool withCreditor, bool zeroCancelledAndPaid = false,
-                 Expr account = col("cdcontadespesaanalitica")) {
+                 Expr account = colText("cdcontadespesaanalitica")) {
     std::string columns = "idrestoapagar, cdanoexercicio, idunidadegestora, cdanoresto, nrresto";
     std::string values =
         "(select coalesce(max(idrestoapagar)+1,1) from shcontabil.tbrestoapagar), $1, (SELECT "
         "idunidadegestora FROM shcontabil.tbunidadegestora WHERE cdunidadegestora = $2), $3, $4";
-    std::vector<Expr> params = {anoSincronizacao(), col("cdunidadegestora"), col("cdanoresto"),
-                                col("nrresto")};
+    std::vector<Expr> params = {anoSincronizacao(), colText("cdunidadegestora"),
+                                colText("cdanoresto"), colText("nrresto")};
     auto add = [&](const std::string& column, Expr e, const std::string& sql = "$") {
         params.push_back(std::move(e));
         const std::string n = "$" + std::to_string(params.size());
@@ -54,25 +54,25 @@ Variant payables(int empresa, SqlText query, bool withCreditor, bool zeroCancell
             (sql == "$" ? n : sql.substr(0, sql.find('$')) + n + sql.substr(sql.find('$') + 1));
     };
     if (withCreditor) {
-        add("idpessoa", TextoOuNull(col("idpessoa")));
-        add("dsobjeto", col("dsobjeto"), "ucword($)");
+        add("idpessoa", TextoOuNull(colText("idpessoa")));
+        add("dsobjeto", colText("dsobjeto"), "ucword($)");
     }
     for (const char* c :
          {"cdorgao", "cdunidade", "cdfuncao", "cdsubfuncao", "cdprograma", "cdprojetoatividade"})
-        add(c, col(c));
+        add(c, colText(c));
     add("cdcontadespesaanalitica", std::move(account));
-    add("cdvinculorecurso", col("cdvinculorecurso"));
-    add("vloriginal", FormataNumeroSql(col("vloriginal")));
+    add("cdvinculorecurso", colText("cdvinculorecurso"));
+    add("vloriginal", FormataNumeroSql(colText("vloriginal")));
     if (zeroCancelledAndPaid) {
         columns += ", vlcanceladoanterior";
         values += ", 0";
-        add("vlliquidadoanterior", FormataNumeroSql(col("vlliquidadoanterior")));
+        add("vlliquidadoanterior", FormataNumeroSql(colText("vlliquidadoanterior")));
         columns += ", vlpagoanterior";
         values += ", 0";
     } else {
-        add("vlcanceladoanterior", FormataNumeroSql(col("vlcanceladoanterior")));
-        add("vlliquidadoanterior", FormataNumeroSql(col("vlliquidadoanterior")));
-        add("vlpagoanterior", FormataNumeroSql(col("vlpagoanterior")));
+        add("vlcanceladoanterior", FormataNumeroSql(colText("vlcanceladoanterior")));
+        add("vlliquidadoanterior", FormataNumeroSql(colText("vlliquidadoanterior")));
+        add("vlpagoanterior", FormataNumeroSql(colText("vlpagoanterior")));
     }
 
     Variant v;

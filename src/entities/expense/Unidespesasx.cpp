@@ -40,7 +40,7 @@ const char* const kInsert =
 Variant variant(int empresa, SqlText query) {
     std::vector<Expr> params{anoSincronizacao()};
     for (const std::string& code : appropriationCodes())
-        params.push_back(ValorOuNull(col(code)));
+        params.push_back(ValorOuNull(colText(code)));
     UnitParts parts{.caption = "Sincronizando Dotações Orçamentárias...",
                     .errorPrefix = "Erro ao sincronizar as Dotações Orçamentárias. ",
                     .statement = kInsert,

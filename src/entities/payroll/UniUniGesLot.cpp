@@ -40,7 +40,7 @@ Variant variant(int empresa, std::string caption, const std::string& nextId, Sql
         .caption = std::move(caption),
         .errorPrefix = kPrefix,
         .statement = unitInsert(nextId),
-        .params = {col("cdunidadegestorafolha"), upper(col("nmunidadegestorafolha"))},
+        .params = {colText("cdunidadegestorafolha"), upper(colText("nmunidadegestorafolha"))},
         .codeColumn = "cdunidadegestorafolha",
         .nameColumn = "nmunidadegestorafolha",
         .after = refreshSituations};
@@ -103,8 +103,8 @@ bool publicaLoad(RunContext& ctx, const RowWriter& units) {
     ctx.ui.setItemCaption("Etapa 2 - Sincronizando Lotações / Organogramas...");
     RowWriter allocations;
     allocations.statement = kAllocationInsert;
-    allocations.params = {col("cdunidadegestorafolha"), col("cdlotacao"), col("cdmascara"),
-                          col("nmlotacao"), anoSincronizacao()};
+    allocations.params = {colText("cdunidadegestorafolha"), colText("cdlotacao"),
+                          colText("cdmascara"), colText("nmlotacao"), anoSincronizacao()};
     allocations.errorPrefix = "Erro ao sincronizar as Lotações / Organogramas. ";
     allocations.codeColumn = "cdmascara";
     allocations.nameColumn = "nmlotacao";

@@ -52,21 +52,21 @@ std::function<std::string(const SourceRow&)> trimmedColumn(std::string column) {
 
 // The columns of the full form, read from a row that holds them under their own names.
 std::vector<PersonColumn> fullFormColumns() {
-    return {{"fltipo", col("fltipo")},
-            {"cdcpfcnpj", col("cdcpfcnpj")},
-            {"cdrginscricao", col("cdrginscricao")},
-            {"nmpessoa", col("nmpessoa"), "ucword(?)"},
-            {"dsendereco", col("dsendereco"), "ucword(?)"},
-            {"dsnumero", col("dsnumero")},
-            {"dscomplemento", col("dscomplemento"), "ucword(?)"},
-            {"nmbairro", col("nmbairro"), "ucword(?)"},
-            {"cdcep", col("cdcep")}};
+    return {{"fltipo", colText("fltipo")},
+            {"cdcpfcnpj", colText("cdcpfcnpj")},
+            {"cdrginscricao", colText("cdrginscricao")},
+            {"nmpessoa", colText("nmpessoa"), "ucword(?)"},
+            {"dsendereco", colText("dsendereco"), "ucword(?)"},
+            {"dsnumero", colText("dsnumero")},
+            {"dscomplemento", colText("dscomplemento"), "ucword(?)"},
+            {"nmbairro", colText("nmbairro"), "ucword(?)"},
+            {"cdcep", colText("cdcep")}};
 }
 
 CityUse cityOfRow(std::string prefix, std::function<bool(const SourceRow&)> needed,
                   std::string lookup = kCityByNameAndState) {
-    return CityUse{col("nmcidade"),   col("flsigla"), std::move(needed),
-                   std::move(lookup), kCityInsert,    std::move(prefix)};
+    return CityUse{colText("nmcidade"), colText("flsigla"), std::move(needed),
+                   std::move(lookup),   kCityInsert,        std::move(prefix)};
 }
 
 bool notBlank(const SourceRow& row, const char* column) {
@@ -129,12 +129,12 @@ PersonUse CadastraPessoaPublica(std::string supplierColumn) {
         return publicaDocument(supplier["fltipo"], supplier["cdcpfcnpj"]);
     };
     use.lookupSql = kFirstPersonByDocument;
-    use.columns = {{"fltipo", col("fltipo")},
+    use.columns = {{"fltipo", colText("fltipo")},
                    {"cdcpfcnpj",
                     [](const SourceRow& s) -> db::Param {
                         return publicaDocument(s["fltipo"], s["cdcpfcnpj"]);
                     }},
-                   {"nmpessoa", col("nmpessoa"), "ucword(?)"}};
+                   {"nmpessoa", colText("nmpessoa"), "ucword(?)"}};
     use.nextIdSql = kNextPersonId;
     use.prefix = "Erro ao sincronizar a Pessoa. ";
     return use;
@@ -171,8 +171,8 @@ PersonUse shortForm() {
     use.lookupSql = kPersonByDocument;
     use.fullForm = false;
     use.columns = {{"fltipo", text("F")},
-                   {"cdcpfcnpj", col("cdcpf")},
-                   {"nmpessoa", col("nmpessoa"), "ucword(?)"}};
+                   {"cdcpfcnpj", colText("cdcpf")},
+                   {"nmpessoa", colText("nmpessoa"), "ucword(?)"}};
     use.nextIdSql = "(select nextval('shglobal.sqidpessoa') as next_id)";
     use.prefix = "Erro ao Sincronizar a Pessoa de Servidor. ";
     use.failsItem = true;

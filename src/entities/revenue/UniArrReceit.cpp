@@ -57,12 +57,13 @@ Expr fundebAccount() {
 
 Variant variant(int empresa, SqlText query, std::optional<Expr> flag,
                 const std::string& month = "cdmesreferencia") {
-    std::vector<Expr> params{anoSincronizacao(), col("cdcontareceita"),   col("cdunidadegestora"),
-                             anoSincronizacao(), col("cdvinculorecurso"), anoSincronizacao(),
-                             col(month)};
+    std::vector<Expr> params{
+        anoSincronizacao(), colText("cdcontareceita"),   colText("cdunidadegestora"),
+        anoSincronizacao(), colText("cdvinculorecurso"), anoSincronizacao(),
+        colText(month)};
     if (flag)
         params.push_back(*flag);
-    params.push_back(FormataNumeroSql(col("vlarrecadado")));
+    params.push_back(FormataNumeroSql(colText("vlarrecadado")));
     UnitParts parts{
         .caption = kCaption,
         .errorPrefix = kPrefix,
@@ -89,10 +90,14 @@ Pass alterations(SqlText query, Expr kind) {
         "VALUES ((select coalesce(max(idalteracaoreceita)+1,1) from "
         "shcontabil.tbalteracaoreceita), " +
         accountId(1, 2) + ", " + managingUnitId(3) + ", " + resourceLinkId(4, 5) + ", $6, $7, $8)";
-    writer.params = {anoSincronizacao(),      col("cdcontareceita"),
-                     col("cdunidadegestora"), anoSincronizacao(),
-                     col("cdvinculorecurso"), col("cdmesalteracao"),
-                     std::move(kind),         FormataNumeroSql(col("vlalteracao"))};
+    writer.params = {anoSincronizacao(),
+                     colText("cdcontareceita"),
+                     colText("cdunidadegestora"),
+                     anoSincronizacao(),
+                     colText("cdvinculorecurso"),
+                     colText("cdmesalteracao"),
+                     std::move(kind),
+                     FormataNumeroSql(colText("vlalteracao"))};
     writer.errorPrefix = "Erro ao sincronizar as Alterações da Receita. ";
     writer.rowCaption = [](const SourceRow& row) {
         return accountLinkAmount(row, "cdcontareceita", "cdvinculorecurso", "vlalteracao");
@@ -383,7 +388,7 @@ Variant publica() {
                    publicaHalf(s, false) + "  UNION ALL " + publicaHalf(s, true) +
                    ") AS ra GROUP BY   1,2,3,4,5 ";
         },
-        col("fldeducaofundeb"));
+        colText("fldeducaofundeb"));
     // The posting flag of the chart follows the refreshed view, as after the chart itself.
     v.afterItem = [](RunContext& ctx) {
         refreshRevenueView(ctx);
@@ -517,13 +522,13 @@ Pass elotechLoad() {
         "vlarrecadado) VALUES ((select coalesce(max(idreceitaarrecadada)+1,1) from "
         "shcontabil.tbreceitaarrecadada), $1, $2, $3, $4, $5, $6, $7)";
     // An id the stage could not find is passed as NULL, which the table refuses.
-    writer.params = {ValorOuNull(col("idplanoreceita")),
-                     ValorOuNull(col("idunidadegestora")),
-                     ValorOuNull(col("idvinculorecurso")),
-                     col("cdanoexercicio"),
-                     col("cdmesreferencia"),
-                     col("fldeducaofundeb"),
-                     col("vlarrecadado")};
+    writer.params = {ValorOuNull(colText("idplanoreceita")),
+                     ValorOuNull(colText("idunidadegestora")),
+                     ValorOuNull(colText("idvinculorecurso")),
+                     colText("cdanoexercicio"),
+                     colText("cdmesreferencia"),
+                     colText("fldeducaofundeb"),
+                     colText("vlarrecadado")};
     writer.errorPrefix = kPrefix;
     writer.rowCaption = [](const SourceRow& row) {
         return accountLinkAmount(row, "idplanoreceita", "idvinculorecurso", "vlarrecadado");
@@ -554,9 +559,10 @@ Variant elotech() {
             "from shsincronizacao.tbreceitaarrecadadatmp), " +
             managingUnitId(1) + ", $2, $3, " + accountId(4, 5) + ", " + resourceLinkId(6, 7) +
             ", $8, $9)",
-        .params = {col("cdunidadegestora"), anoSincronizacao(), col("cdmesreferencia"),
-                   anoSincronizacao(), col("cdcontareceita"), anoSincronizacao(),
-                   col("cdvinculorecurso"), col("fldeducaofundeb"), col("vlarrecadado")},
+        .params = {colText("cdunidadegestora"), anoSincronizacao(), colText("cdmesreferencia"),
+                   anoSincronizacao(), colText("cdcontareceita"), anoSincronizacao(),
+                   colText("cdvinculorecurso"), colText("fldeducaofundeb"),
+                   colText("vlarrecadado")},
         .rowCaption =
             [](const SourceRow& row) {
                 return accountLinkAmount(row, "cdcontareceita", "cdvinculorecurso", "vlarrecadado");
@@ -578,14 +584,14 @@ Variant elotech() {
     v.after = [](RunContext& ctx) {
         if (!runPass(elotechLoad(), ctx) || ctx.stopped)
             return false;
-        return runPass(alterations(elotechAlterationsQuery, col("fltipoalteracao")), ctx);
+        return runPass(alterations(elotechAlterationsQuery, colText("fltipoalteracao")), ctx);
     };
     v.afterItem = refreshRevenueView;
     return v;
 }
 
 Variant ipm() {
-    return variant(2, ipmQuery, col("fldeducaofundeb"));
+    return variant(2, ipmQuery, colText("fldeducaofundeb"));
 }
 
 Variant betha() {

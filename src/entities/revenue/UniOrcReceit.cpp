@@ -38,9 +38,9 @@ Variant variant(int empresa, SqlText query) {
         .caption = kCaption,
         .errorPrefix = kPrefix,
         .statement = insertBudget(),
-        .params = {anoSincronizacao(), col("cdcontareceita"), col("cdunidadegestora"),
-                   anoSincronizacao(), col("cdvinculorecurso"), anoSincronizacao(),
-                   FormataNumeroSql(col("vlorcado"))},
+        .params = {anoSincronizacao(), colText("cdcontareceita"), colText("cdunidadegestora"),
+                   anoSincronizacao(), colText("cdvinculorecurso"), anoSincronizacao(),
+                   FormataNumeroSql(colText("vlorcado"))},
         .rowCaption =
             [](const SourceRow& row) {
                 return accountLinkAmount(row, "cdcontareceita", "cdvinculorecurso", "vlorcado");

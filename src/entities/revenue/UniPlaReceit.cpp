@@ -40,8 +40,8 @@ Variant variant(int empresa, SqlText query, Closing when = Closing::Always) {
         .errorPrefix = kPrefix,
         .statement = yearInsert("tbplanoreceita", "idplanoreceita",
                                 {"cdcontareceita", "nmcontareceita", "flrecebelancamento"}),
-        .params = {anoSincronizacao(), col("cdcontareceita"), upper(col("nmcontareceita")),
-                   col("flrecebelancamento")},
+        .params = {anoSincronizacao(), colText("cdcontareceita"), upper(colText("nmcontareceita")),
+                   colText("flrecebelancamento")},
         .codeColumn = "cdcontareceita",
         .nameColumn = "nmcontareceita",
         .after = [when](RunContext& ctx) {

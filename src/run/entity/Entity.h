@@ -92,13 +92,26 @@ struct PreFilter {
 // A value found or made for every source row before the rows are written (a person's id, a
 // link offered); it may read the source again and write to the client database through
 // ClientCalls.
+// The row a look-up sees holds the columns of the look-ups before it. A look-up that finds
+// the item cannot go on calls endItem: no later row is looked up and no row is written.
 using RowResolver = std::function<db::Param(const SourceRow&)>;
+using RowValues = std::function<db::Params(const SourceRow&)>;
 struct RowLookup {
     std::string column;  // the column it adds to the row; empty: the value is dropped
     // Starts the look-up for one item; caches live in the returned resolver. Sets `failed` when
     // something it wrote was refused in a way that fails the item.
     std::function<RowResolver(RunContext&, bool& failed)> begin;
+    // Several columns at once (a second source query's row), used instead of column/begin:
+    // the resolver gives one value per column, in order.
+    std::vector<std::string> columns{};
+    std::function<RowValues(RunContext&, bool& failed)> beginMany{};
 };
+
+// Called by a look-up: the item ends at once and fails, without writing its rows or taking
+// its later steps.
+inline void endItem(RunContext& ctx) {
+    ctx.stopped = true;
+}
 
 // One source variant of an entity unit: data for the shared frame, code only in the hooks.
 struct Variant {

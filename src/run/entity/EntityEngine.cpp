@@ -86,6 +86,8 @@ bool loadItem(const Variant& v, RunContext& ctx) {
     std::optional<db::ResultSet> looked;
     if (!v.lookups.empty())
         looked.emplace(withLookups(read, v.lookups, ctx, lookupFailed));
+    if (ctx.stopped)
+        return false;
     const db::ResultSet& lookedUp = looked ? *looked : read;
     std::optional<db::ResultSet> reshaped;
     if (v.reshape)

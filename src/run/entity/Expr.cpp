@@ -5,6 +5,21 @@
 #include "run/entity/LibFuncaoDiv.h"
 
 namespace orvane::run {
+namespace {
+
+bool equalsIgnoreCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 int SourceRow::index(const std::string& column) const {
     int i = result_->columnIndex(column);
@@ -14,11 +29,24 @@ int SourceRow::index(const std::string& column) const {
     return i;
 }
 
+const db::Param* SourceRow::extra(const std::string& column) const {
+    if (!extras_.names || result_->columnIndex(column) >= 0)
+        return nullptr;
+    for (std::size_t i = 0; i < extras_.names->size() && i < extras_.values->size(); ++i)
+        if (equalsIgnoreCase((*extras_.names)[i], column))
+            return &(*extras_.values)[i];
+    return nullptr;
+}
+
 std::string SourceRow::operator[](const std::string& column) const {
+    if (const db::Param* v = extra(column))
+        return v->value_or("");
     return std::string(result_->value(row_, static_cast<std::size_t>(index(column))));
 }
 
 bool SourceRow::isNull(const std::string& column) const {
+    if (const db::Param* v = extra(column))
+        return !*v;
     return result_->isNull(row_, static_cast<std::size_t>(index(column)));
 }
 
@@ -29,6 +57,14 @@ const RunSettings& SourceRow::settings() const {
 }
 
 Expr col(std::string column) {
+    return [column = std::move(column)](const SourceRow& row) -> db::Param {
+        if (row.isNull(column))
+            return std::nullopt;
+        return row[column];
+    };
+}
+
+Expr colText(std::string column) {
     return [column = std::move(column)](const SourceRow& row) -> db::Param { return row[column]; };
 }
 
