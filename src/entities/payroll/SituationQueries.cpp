@@ -220,7 +220,7 @@ std::string equiplanoSituations(const run::RunSettings& s) {
 
 // The position and the regime its kind stands for (the six fixed regimes, in their order).
 std::string equiplanoPosition(const run::RunSettings& s) {
-    return "SELECT   FIRST 1   CGO.IDSRHCARGO AS CDCARGO,   CGO.NOME AS NMCARGO,   CASE "
+    return "SELECT   FIRST 1   CGO.IDSRHCARGO AS CDCARGO,   CGO.NMCARGO AS NMCARGO,   CASE "
            "CGO.TPCARGO     WHEN 'AGENTE_POLITICO' THEN 'AGP'     WHEN "
            "'CARGO_PROVIMENTO_COMISSAO' THEN 'COM'     WHEN 'CARGO_PROVIMENTO_EFETIVO' THEN "
            "'EFE'     WHEN 'CONSELHEIRO' THEN 'CON'     WHEN 'EMPREGO_PUBLICO' THEN 'EMP'     "
