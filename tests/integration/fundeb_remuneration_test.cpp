@@ -112,6 +112,23 @@ TEST(FundebRemuneration, EverySourceSystemReloadsTheOpenMonthsAndLeavesTheReport
          "5|987.654.321-00|101|101|200|[Escola Horizonte]|Monitor|1800.00|2000.00|0.00|2000.00|"
          "0.00|3|_____NS__\n",
          "2 professionals, 2 workplaces, 2 categories\n", kCostCentres},
+        // "LT": the configured codes are workplaces ('1.01' the 60 share, '1.02' the 40 share);
+        // Carla's workplace counts, her position has no SIOPE row.
+        {"e-Pública by workplace (MariaDB)", publicaFundebSource,
+         "1|012.345.678-01|100|100|200|[Escola Aurora]|Professor|3500.00|3000.00|0.00|3000.00|"
+         "0.00|2|_____SN_N\n"
+         "1|111.222.333-44|102|102|200|[Escola Aurora]|Professor|1500.00|1500.00|0.00|1500.00|"
+         "0.00|-|_________\n"
+         "1|987.654.321-00|101|101|200|[Escola Horizonte]|Monitor|1800.00|0.00|2000.00|2000.00|"
+         "0.00|3|_____NS__\n"
+         "5|012.345.678-01|100|100|200|[Escola Aurora]|Professor|3500.00|3000.00|0.00|3000.00|"
+         "0.00|2|_____SN_N\n"
+         "5|987.654.321-00|101|101|200|[Escola Horizonte]|Monitor|1800.00|0.00|2000.00|2000.00|"
+         "0.00|3|_____NS__\n",
+         "3 professionals, 2 workplaces, 2 categories\n",
+         "INSERT INTO shglobal.tbconfiguracaomodulo VALUES (3, 'FLTIPOBUSCAPROFISSIONALFUNDEB', "
+         "'LT'); INSERT INTO shsiope.tbconfiguracaocentrocusto VALUES (2024, 2, '1.01'), (2024, 1, "
+         "'1.02')"},
         // The employee table carries the segment: no flags.
         {"e-Pública with the segment column (MariaDB)", publicaFundebSegmentSource,
          "1|012.345.678-01|100|100|200|[Escola Aurora]|Professor|3500.00|3000.00|0.00|3000.00|"

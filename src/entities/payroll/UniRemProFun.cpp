@@ -3,7 +3,6 @@
 // professional, workplace and job category registered on first use. Months of the bimesters
 // already reported are frozen: only the months after them are cleared and read again.
 #include <optional>
-#include <stdexcept>
 
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
@@ -39,7 +38,7 @@ std::string frozenMonthSql(const std::string& year) {
 std::string frozenMonth(RunContext& ctx) {
     const std::string m = readClientValue(ctx, frozenMonthSql(ctx.settings.ano)).value_or("0");
     if (!wholeNumber(m))
-        throw std::runtime_error("frozen month is not a whole number: " + m);
+        throw db::DbError(db::ErrorKind::Statement, "frozen month is not a whole number: " + m);
     return m;
 }
 
