@@ -73,3 +73,4 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/legal_texts.sql
 \ir client/budget_alterations.sql
 \ir client/payroll.sql
+\ir client/siope.sql

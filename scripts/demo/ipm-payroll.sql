@@ -52,3 +52,26 @@ INSERT INTO wfp.tbpagamento VALUES
     (1, 202602, 501, 1, 1, 1, 30, 3200.00), (1, 202602, 501, 1, 1, 500, 11, 352.00),
     (7, 202601, 701, 1, 1, 1, 30, 4800.00), (7, 202602, 701, 1, 1, 1, 30, 4800.00),
     (7, 202602, 702, 1, 1, 1, 20, 2600.00), (7, 202602, 702, 1, 1, 500, 11, 286.00);
+
+-- FUNDEB commitments of the fund's payroll (SIOPE): Carlos's pay from the 60 share in both
+-- months, Jurema's from the 40 share in February; the contract's workplace, position, hours and
+-- salary, and the position record's SIOPE segment and qualification.
+ALTER TABLE wfp.tbfuncontrato ADD COLUMN cltcodigo integer, ADD COLUMN carcodigo integer,
+    ADD COLUMN nivcodigo integer, ADD COLUMN funhorastrabmes varchar(10),
+    ADD COLUMN funsalariobase numeric(12,2);
+UPDATE wfp.tbfuncontrato SET cltcodigo = 5, carcodigo = 20, funhorastrabmes = '200:00',
+    funsalariobase = CASE WHEN fcncodigo = 702 THEN 2600.00 ELSE 4800.00 END
+    WHERE clicodigo = 7;
+ALTER TABLE wfp.tbcargo ADD COLUMN carhorastrabmes integer;
+ALTER TABLE wfp.tbfuncargo ADD COLUMN fcasegmentoatuacao varchar(5),
+    ADD COLUMN qprcodigo integer;
+UPDATE wfp.tbfuncargo SET fcasegmentoatuacao = '2', qprcodigo = 3 WHERE clicodigo = 7;
+CREATE TABLE wfp.tbnivel (clicodigo integer, odomesano integer, nivcodigo integer,
+    nivhoramensal varchar(10), nivsalariobase numeric(12,2));
+CREATE TABLE wfp.tbempenhofolha (clicodigo integer, odomesano integer, unicodigo integer,
+    fcncodigo integer, funcontrato integer, vincodigo bigint, plncodigo varchar(20),
+    cpdclasse integer, efovalor numeric(12,2));
+INSERT INTO wfp.tbempenhofolha VALUES
+    (7, 202601, 3002, 701, 1, 118000, '31901101', 1, 4800.00),
+    (7, 202602, 3002, 701, 1, 118000, '31901101', 1, 4800.00),
+    (7, 202602, 3003, 702, 1, 119000, '31901101', 1, 2600.00);

@@ -261,6 +261,21 @@ void useSource(SyncFixture& fx, const SourceConnection& s) {
 std::unique_ptr<SourceDatabase> ipmSource() {
     return std::make_unique<PgSource>(2, "ipm", "tests/fixtures/ipm/source.sql");
 }
+std::unique_ptr<SourceDatabase> ipmFundebSource() {
+    return std::make_unique<PgSource>(2, "ipm", "tests/fixtures/ipm/fundeb_source.sql");
+}
+std::unique_ptr<SourceDatabase> equiplanoFundebSource() {
+    return std::make_unique<FirebirdSource>("equiplano", "equiplano/fundeb_source.sql");
+}
+std::unique_ptr<SourceDatabase> publicaFundebSource() {
+    return std::make_unique<MariaDbSource>("publica", "epublica/fundeb_source.sql");
+}
+std::unique_ptr<SourceDatabase> publicaFundebSegmentSource() {
+    return std::make_unique<MariaDbSource>("publica", "epublica/fundeb_segment_source.sql");
+}
+std::unique_ptr<SourceDatabase> sapoFundebSource() {
+    return std::make_unique<SapoSource>("betha/fundeb_source.sql");
+}
 std::unique_ptr<SourceDatabase> sapoSource() {
     return std::make_unique<SapoSource>();
 }

@@ -39,6 +39,16 @@ class SourceDatabase {
 
 // IPM Atende.Net (2): PostgreSQL, tests/fixtures/ipm/source.sql.
 std::unique_ptr<SourceDatabase> ipmSource();
+// IPM and Equiplano with the FUNDEB commitments and remittances, whose tables share names with the
+// payroll fixtures' in other shapes: tests/fixtures/<system>/fundeb_source.sql.
+std::unique_ptr<SourceDatabase> ipmFundebSource();
+std::unique_ptr<SourceDatabase> equiplanoFundebSource();
+// Betha Sapo's FUNDEB fixture: tests/fixtures/betha/fundeb_source.sql.
+std::unique_ptr<SourceDatabase> sapoFundebSource();
+// e-Pública's FUNDEB fixture without the employee's SIOPE segment column
+// (tests/fixtures/epublica/fundeb_source.sql) and with it (fundeb_segment_source.sql).
+std::unique_ptr<SourceDatabase> publicaFundebSource();
+std::unique_ptr<SourceDatabase> publicaFundebSegmentSource();
 // Betha Sapo (3): the PostgreSQL database "sapo" (dropped and created afresh), read through
 // the ODBC data source of ORVANE_TEST_ODBC_SAPO_DSN; the "top 1" queries PostgreSQL cannot run
 // are replayed from tests/fixtures/betha/*.replay.
