@@ -66,25 +66,15 @@ Registration registerText(RunContext& ctx, const CategoryForm& form, const Legal
     out.id = findText(ctx, category, text.number, text.year);
     if (out.id)
         return out;
-    const db::Param drawn =
-        clientValue(ctx, "(select nextval('shglobal.sqidtextojuridico') as next_id)");
+    DrawnInsert d = insertUnderDrawnId(
+        ctx, "(select nextval('shglobal.sqidtextojuridico') as next_id)", kInsert,
+        {text.date, category, text.number, ValorOuNull(text.year), cleanSummary(text.summary)},
+        [&] { return findText(ctx, category, text.number, text.year); });
+    out.id = d.id;
     out.sql = kInsert;
-    out.params = {drawn,
-                  text.date,
-                  category,
-                  text.number,
-                  ValorOuNull(text.year),
-                  cleanSummary(text.summary)};
-    WriteOutcome w = clientWrite(ctx, out.sql, out.params);
-    if (w.ok) {
-        out.id = drawn;
-    } else if (w.duplicate) {
-        out.id = findText(ctx, category, text.number, text.year);
-    } else {
-        out.id = std::nullopt;
-        out.refused = true;
-        out.message = w.message;
-    }
+    out.params = std::move(d.params);
+    out.refused = !d.outcome.ok && !d.outcome.duplicate;
+    out.message = d.outcome.message;
     return out;
 }
 

@@ -63,4 +63,19 @@ WriteOutcome clientWrite(RunContext& ctx, const std::string& sql, const db::Para
     return out;
 }
 
+DrawnInsert insertUnderDrawnId(RunContext& ctx, const std::string& nextIdSql,
+                               const std::string& insertSql, db::Params values,
+                               const std::function<db::Param()>& lookAgain) {
+    DrawnInsert out;
+    out.params.push_back(clientValue(ctx, nextIdSql));
+    for (db::Param& v : values)
+        out.params.push_back(std::move(v));
+    out.outcome = clientWrite(ctx, insertSql, out.params);
+    if (out.outcome.ok)
+        out.id = out.params.front();
+    else if (out.outcome.duplicate)
+        out.id = lookAgain();
+    return out;
+}
+
 }  // namespace orvane::run

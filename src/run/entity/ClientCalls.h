@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "db/Backend.h"
@@ -29,5 +30,17 @@ struct WriteOutcome {
 // transaction it goes behind a savepoint, so a refusal leaves the transaction usable. A lost
 // connection still throws.
 WriteOutcome clientWrite(RunContext& ctx, const std::string& sql, const db::Params& params);
+
+// A record inserted under an id drawn first ($1 of `insertSql`, `values` after it). The drawn
+// id stands only when the insert went in: after a refusal as a duplicate `lookAgain` finds the
+// stored record, after any other refusal the id is null (the caller logs `outcome.message`).
+struct DrawnInsert {
+    db::Param id;
+    WriteOutcome outcome;
+    db::Params params;  // the insert's, drawn id first
+};
+DrawnInsert insertUnderDrawnId(RunContext& ctx, const std::string& nextIdSql,
+                               const std::string& insertSql, db::Params values,
+                               const std::function<db::Param()>& lookAgain);
 
 }  // namespace orvane::run

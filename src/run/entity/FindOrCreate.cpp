@@ -49,19 +49,15 @@ class Registry {
 
   private:
     db::Param create(const SourceRow& row, const db::Params& key) {
-        const db::Param drawn = clientValue(ctx_, f_.nextIdSql);
-        db::Params params = {drawn};
-        for (db::Param& v : evaluate(f_.values, row))
-            params.push_back(std::move(v));
-        WriteOutcome w = clientWrite(ctx_, f_.insertSql, params);
-        if (w.ok)
-            return drawn;
-        if (w.duplicate)
-            return clientValue(ctx_, f_.lookupSql, key);
-        ctx_.log.GravaLog(errorLine(f_.prefix, w.message, f_.insertSql, params));
-        if (f_.failsItem)
-            failed_ = true;
-        return std::nullopt;
+        DrawnInsert d =
+            insertUnderDrawnId(ctx_, f_.nextIdSql, f_.insertSql, evaluate(f_.values, row),
+                               [&] { return clientValue(ctx_, f_.lookupSql, key); });
+        if (!d.outcome.ok && !d.outcome.duplicate) {
+            ctx_.log.GravaLog(errorLine(f_.prefix, d.outcome.message, f_.insertSql, d.params));
+            if (f_.failsItem)
+                failed_ = true;
+        }
+        return d.id;
     }
 
     const FindOrCreate& f_;
