@@ -42,7 +42,7 @@ db::Param findText(RunContext& ctx, const db::Param& category, const std::string
     return clientValue(ctx,
                        "SELECT idtextojuridico FROM shglobal.tbtextojuridico WHERE "
                        "idcategoriatextojuridico = $1 AND nrtextojuridico = $2 AND "
-                       "cdanotextojuridico = $3",
+                       "cdanotextojuridico IS NOT DISTINCT FROM $3::integer",
                        {category, number, ValorOuNull(year)});
 }
 

@@ -43,7 +43,8 @@ struct Registration {
 // The category id of a name in shglobal.vwcategoriatextojuridico, or the form's fallback.
 db::Param categoryId(run::RunContext& ctx, const CategoryForm& form, const std::string& name);
 
-// The id of the text of this category, number and year, std::nullopt when there is none.
+// The id of the text of this category, number and year, std::nullopt when there is none. A
+// blank year finds the text stored without one, so such a text is registered only once.
 db::Param findText(run::RunContext& ctx, const db::Param& category, const std::string& number,
                    const std::string& year);
 
