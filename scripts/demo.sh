@@ -39,6 +39,7 @@ psql_as ipm_cerrito -f scripts/demo/ipm-accounting.sql && psql_as dbzentro -f sc
 psql_as dbcliente_cerrito -f scripts/demo/client-sample.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-expense_changes.sql && psql_as dbzentro -f scripts/demo/central-expense.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-payroll.sql && psql_as dbzentro -f scripts/demo/central-payroll.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-public_works.sql && psql_as dbzentro -f scripts/demo/central-public_works.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -105,7 +106,8 @@ psql_as dbcliente_cerrito -c "
   UNION ALL SELECT 'tbdespesaexecutada', count(*) FROM shcontabil.tbdespesaexecutada
   UNION ALL SELECT 'tbtextojuridico', count(*) FROM shglobal.tbtextojuridico
   UNION ALL SELECT 'tbalteracaoorcamentaria', count(*) FROM shcontabil.tbalteracaoorcamentaria
-  UNION ALL SELECT 'tbitemalteracaoorcamentaria', count(*) FROM shcontabil.tbitemalteracaoorcamentaria"
+  UNION ALL SELECT 'tbitemalteracaoorcamentaria', count(*) FROM shcontabil.tbitemalteracaoorcamentaria
+  UNION ALL SELECT 'tbobrapublica', count(*) FROM shsincronizacao.tbobrapublica"
 echo "== shcontabil.tbunidadegestora"
 psql_as dbcliente_cerrito -c "SELECT cdunidadegestora, nmunidadegestora, fltipounidadegestora FROM shcontabil.tbunidadegestora ORDER BY cdunidadegestora"
 echo "== shcontabil.tborgao and tbunidade"
@@ -142,6 +144,8 @@ psql_as dbcliente_cerrito -c "SELECT cdanoexercicio AS ano, cdmesreferencia AS m
 psql_as dbcliente_cerrito -c "SELECT f.cdmesreferencia AS mes, u.cdunidadegestorafolha AS ug, s.cdmatricula, e.cdevento, e.nmevento, e.fltipo, f.fltipofolha, f.cdreferencia, f.vllancamento FROM shsincronizacao.tbfolhamensal f LEFT JOIN shsincronizacao.tbservidor s ON s.idservidor = f.idservidor LEFT JOIN shsincronizacao.tbunidadegestorafolha u ON u.idunidadegestorafolha = s.idunidadegestorafolha LEFT JOIN shsincronizacao.tbevento e ON e.idevento = f.idevento ORDER BY 1, 2, 3, 4"
 echo "== SIOPE: FUNDEB pay of the education professionals (shsiope.tbmovimentoprofissional)"
 psql_as dbcliente_cerrito -c "SELECT m.cdanoexercicio AS ano, m.cdmesexecucao AS mes, p.nmprofissional, p.cdcpf, p.cdcontrato, l.nmlocaltrabalhoente, c.nmcategoriaentidade, m.cdcargahoraria, m.vlsalario, m.vlpagofundeb60, m.vlpagofundeb40, m.vltotal, m.idsegmentoatuacaosiope AS segmento FROM shsiope.tbmovimentoprofissional m LEFT JOIN shsiope.tbprofissional p ON p.idprofissional = m.idprofissional LEFT JOIN shsiope.tblocaltrabalhoente l ON l.idlocaltrabalhoente = m.idlocaltrabalhoente LEFT JOIN shsiope.tbcategoriaentidade c ON c.idcategoriaentidade = m.idcategoriaentidade ORDER BY 2, 3"
+echo "== Public works (shsincronizacao.tbobrapublica)"
+psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora AS ug, ob.cdanoobra || '/' || ob.cdobra AS obra, ob.dsobra, ob.dtinicio, ob.dstipoexecucao, ob.vlquantidade, ob.dsunidademedida, ob.vlobra, ob.dssituacao, ob.flvisivelapp FROM shsincronizacao.tbobrapublica ob LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = ob.idunidadegestora ORDER BY 1, 2" -c "SELECT ob.cdanoobra || '/' || ob.cdobra AS obra, ob.dsendereco, ob.dsnumero, ob.dsbairro, ob.cdcep, ob.nmcidade, ob.flsigla, ob.cdlatitude, ob.cdlongitude FROM shsincronizacao.tbobrapublica ob ORDER BY ob.idobrapublica"
 echo "== Central database: the run's monitor row"
-psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, florcamentoreceita, flarrecadacaoreceita, flplanodespesa, fldespesa, flprevisaodespesa, flalteracaodespesa, flexecucaodespesa, flrestoapagar, flmovimentoresto, flunidadegestoralotacao, flsituacaoservidor, flmovimentomensalfolha FROM shsincronizacao.tbmonitorasincronizacao"
+psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, florcamentoreceita, flarrecadacaoreceita, flplanodespesa, fldespesa, flprevisaodespesa, flalteracaodespesa, flexecucaodespesa, flrestoapagar, flmovimentoresto, flunidadegestoralotacao, flsituacaoservidor, flmovimentomensalfolha, flobrapublica FROM shsincronizacao.tbmonitorasincronizacao"
 exit $status
