@@ -63,6 +63,7 @@ CREATE TABLE shglobal.tbpessoa (
 CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/budget_bodies.sql
 \ir client/programs.sql
+\ir client/physical_goals.sql
 \ir client/resources_revenue.sql
 \ir client/expense.sql
 \ir client/persons.sql

@@ -40,6 +40,7 @@ psql_as dbcliente_cerrito -f scripts/demo/client-sample.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-expense_changes.sql && psql_as dbzentro -f scripts/demo/central-expense.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-payroll.sql && psql_as dbzentro -f scripts/demo/central-payroll.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-public_works.sql && psql_as dbzentro -f scripts/demo/central-public_works.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-physical_goals.sql && psql_as dbzentro -f scripts/demo/central-physical_goals.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -99,6 +100,8 @@ psql_as dbcliente_cerrito -c "
   UNION ALL SELECT 'tbsubfuncao', count(*) FROM shcontabil.tbsubfuncao
   UNION ALL SELECT 'tbprograma', count(*) FROM shcontabil.tbprograma
   UNION ALL SELECT 'tbprojetoatividade', count(*) FROM shcontabil.tbprojetoatividade
+  UNION ALL SELECT 'tbmetafisica', count(*) FROM shcontabil.tbmetafisica
+  UNION ALL SELECT 'tbmetafisicaacao', count(*) FROM shcontabil.tbmetafisicaacao
   UNION ALL SELECT 'tbplanodespesa', count(*) FROM shcontabil.tbplanodespesa
   UNION ALL SELECT 'tbdespesa', count(*) FROM shcontabil.tbdespesa
   UNION ALL SELECT 'tbdespesaprevista', count(*) FROM shcontabil.tbdespesaprevista
@@ -112,6 +115,9 @@ echo "== shcontabil.tbunidadegestora"
 psql_as dbcliente_cerrito -c "SELECT cdunidadegestora, nmunidadegestora, fltipounidadegestora FROM shcontabil.tbunidadegestora ORDER BY cdunidadegestora"
 echo "== shcontabil.tborgao and tbunidade"
 psql_as dbcliente_cerrito -c "SELECT og.cdanoexercicio, og.cdorgao, og.nmorgao, un.cdunidade, un.nmunidade FROM shcontabil.tborgao og LEFT JOIN shcontabil.tbunidade un ON un.idorgao = og.idorgao ORDER BY 2, 4"
+echo "== Physical goals and the goals of the actions in the plan in force (shcontabil.tbmetafisicaacao)"
+psql_as dbcliente_cerrito -c "SELECT cdmetafisica, dsmetafisica, dsunidademedida FROM shcontabil.tbmetafisica ORDER BY 1"
+psql_as dbcliente_cerrito -c "SELECT vp.cdanoinicial || '-' || vp.cdanofinal AS ppa, ma.cdanoexercicio AS ano, og.cdorgao || '.' || un.cdunidade AS unidade, pg.cdprograma AS prg, pa.cdprojetoatividade AS acao, mf.cdmetafisica AS meta, ma.cdanoreferencia AS referencia, ma.vlmetafisica FROM shcontabil.tbmetafisicaacao ma LEFT JOIN shcontabil.tbvigenciappa vp ON vp.idvigenciappa = ma.idvigenciappa LEFT JOIN shcontabil.tbunidade un ON un.idunidade = ma.idunidade LEFT JOIN shcontabil.tborgao og ON og.idorgao = un.idorgao LEFT JOIN shcontabil.tbprograma pg ON pg.idprograma = ma.idprograma LEFT JOIN shcontabil.tbprojetoatividade pa ON pa.idprojetoatividade = ma.idprojetoatividade LEFT JOIN shcontabil.tbmetafisica mf ON mf.idmetafisica = ma.idmetafisica ORDER BY ma.idmetafisicaacao"
 echo "== shcontabil.tbplanodespesa"
 psql_as dbcliente_cerrito -c "SELECT cdanoexercicio, cdcontadespesa, nmcontadespesa, flrecebelancamento FROM shcontabil.tbplanodespesa ORDER BY cdcontadespesa"
 echo "== Appropriations (shcontabil.vwdespesa) with their initial forecast"

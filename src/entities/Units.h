@@ -14,6 +14,8 @@ const run::Unit& UniFuncoesxx();
 const run::Unit& UniSubFuncoe();
 const run::Unit& UniProgramas();
 const run::Unit& UniProjAtivi();
+const run::Unit& UniMetFisica();
+const run::Unit& UniMetFisAca();
 const run::Unit& UniVinRecurs();
 const run::Unit& UniPlaReceit();
 const run::Unit& UniPlaDespes();
