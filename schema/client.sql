@@ -76,3 +76,4 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/payroll.sql
 \ir client/siope.sql
 \ir client/public_works.sql
+\ir client/funded_debt.sql

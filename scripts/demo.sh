@@ -41,6 +41,7 @@ psql_as ipm_cerrito -f scripts/demo/ipm-expense_changes.sql && psql_as dbzentro 
 psql_as ipm_cerrito -f scripts/demo/ipm-payroll.sql && psql_as dbzentro -f scripts/demo/central-payroll.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-public_works.sql && psql_as dbzentro -f scripts/demo/central-public_works.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-physical_goals.sql && psql_as dbzentro -f scripts/demo/central-physical_goals.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-funded_debt.sql && psql_as dbzentro -f scripts/demo/central-funded_debt.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -110,7 +111,9 @@ psql_as dbcliente_cerrito -c "
   UNION ALL SELECT 'tbtextojuridico', count(*) FROM shglobal.tbtextojuridico
   UNION ALL SELECT 'tbalteracaoorcamentaria', count(*) FROM shcontabil.tbalteracaoorcamentaria
   UNION ALL SELECT 'tbitemalteracaoorcamentaria', count(*) FROM shcontabil.tbitemalteracaoorcamentaria
-  UNION ALL SELECT 'tbobrapublica', count(*) FROM shsincronizacao.tbobrapublica"
+  UNION ALL SELECT 'tbobrapublica', count(*) FROM shsincronizacao.tbobrapublica
+  UNION ALL SELECT 'tbdividafundada', count(*) FROM shcontabil.tbdividafundada
+  UNION ALL SELECT 'tbdividafundadacontacontabil', count(*) FROM shcontabil.tbdividafundadacontacontabil"
 echo "== shcontabil.tbunidadegestora"
 psql_as dbcliente_cerrito -c "SELECT cdunidadegestora, nmunidadegestora, fltipounidadegestora FROM shcontabil.tbunidadegestora ORDER BY cdunidadegestora"
 echo "== shcontabil.tborgao and tbunidade"
@@ -152,6 +155,10 @@ echo "== SIOPE: FUNDEB pay of the education professionals (shsiope.tbmovimentopr
 psql_as dbcliente_cerrito -c "SELECT m.cdanoexercicio AS ano, m.cdmesexecucao AS mes, p.nmprofissional, p.cdcpf, p.cdcontrato, l.nmlocaltrabalhoente, c.nmcategoriaentidade, m.cdcargahoraria, m.vlsalario, m.vlpagofundeb60, m.vlpagofundeb40, m.vltotal, m.idsegmentoatuacaosiope AS segmento FROM shsiope.tbmovimentoprofissional m LEFT JOIN shsiope.tbprofissional p ON p.idprofissional = m.idprofissional LEFT JOIN shsiope.tblocaltrabalhoente l ON l.idlocaltrabalhoente = m.idlocaltrabalhoente LEFT JOIN shsiope.tbcategoriaentidade c ON c.idcategoriaentidade = m.idcategoriaentidade ORDER BY 2, 3"
 echo "== Public works (shsincronizacao.tbobrapublica)"
 psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora AS ug, ob.cdanoobra || '/' || ob.cdobra AS obra, ob.dsobra, ob.dtinicio, ob.dstipoexecucao, ob.vlquantidade, ob.dsunidademedida, ob.vlobra, ob.dssituacao, ob.flvisivelapp FROM shsincronizacao.tbobrapublica ob LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = ob.idunidadegestora ORDER BY 1, 2" -c "SELECT ob.cdanoobra || '/' || ob.cdobra AS obra, ob.dsendereco, ob.dsnumero, ob.dsbairro, ob.cdcep, ob.nmcidade, ob.flsigla, ob.cdlatitude, ob.cdlongitude FROM shsincronizacao.tbobrapublica ob ORDER BY ob.idobrapublica"
+echo "== Funded debts with their acts and creditors, and the accounts they are booked on"
+psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora AS ug, d.cdanodivida AS ano, d.cddivida AS divida, d.dsdivida, d.nrcontrato, d.dtcontratacao, ct.nmcategoriatextojuridico || ' ' || tj.nrtextojuridico || '/' || tj.cdanotextojuridico AS ato, pe.nmpessoa AS credor, d.dstipodivida, d.dsorigem, d.cdnumeroparcela AS parcelas, d.vlcontratado FROM shcontabil.tbdividafundada d LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = d.idunidadegestora LEFT JOIN shglobal.tbtextojuridico tj ON tj.idtextojuridico = d.idtextojuridico LEFT JOIN shglobal.vwcategoriatextojuridico ct ON ct.idcategoriatextojuridico = tj.idcategoriatextojuridico LEFT JOIN shglobal.tbpessoa pe ON pe.idpessoa = d.idpessoa ORDER BY 1, 2, 3" -c "SELECT a.cdanoexercicio AS ano, d.cdanodivida || '/' || d.cddivida AS divida, a.fltipoconta AS tipo, a.cdcontacontabil, pc.nmcontacontabil FROM shcontabil.tbdividafundadacontacontabil a LEFT JOIN shcontabil.tbdividafundada d ON d.iddividafundada = a.iddividafundada LEFT JOIN shcontabil.tbplanocontabil pc ON pc.idplanocontabil = a.idplanocontabil ORDER BY 2, 3, 4"
 echo "== Central database: the run's monitor row"
-psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, florcamentoreceita, flarrecadacaoreceita, flplanodespesa, fldespesa, flprevisaodespesa, flalteracaodespesa, flexecucaodespesa, flrestoapagar, flmovimentoresto, flunidadegestoralotacao, flsituacaoservidor, flmovimentomensalfolha, flobrapublica FROM shsincronizacao.tbmonitorasincronizacao"
+psql_as dbzentro -c "SELECT m.idmonitorasincronizacao, m.idcliente, m.dtsincronizacao, m.cdanoexercicio, m.hrinicio, m.hrtermino FROM shsincronizacao.tbmonitorasincronizacao m"
+echo "   items set in the monitor row:"
+psql_as dbzentro -At -c "SELECT f.key FROM shsincronizacao.tbmonitorasincronizacao m, jsonb_each_text(to_jsonb(m)) f WHERE f.key LIKE 'fl%' AND f.value = 'S' ORDER BY f.key" | paste -sd' ' | fold -s -w 96 | sed 's/^/     /'
 exit $status

@@ -38,6 +38,7 @@ const run::Unit& UniSitServid();
 const run::Unit& UniMovMenFol();
 const run::Unit& UniRemProFun();
 const run::Unit& UniObrPublic();
+const run::Unit& UniMovDivFun();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.

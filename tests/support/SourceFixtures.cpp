@@ -298,6 +298,9 @@ std::unique_ptr<SourceDatabase> publicaSource() {
 std::unique_ptr<SourceDatabase> publicaPayablesSource() {
     return std::make_unique<MariaDbSource>("publica", "epublica/payables_source.sql");
 }
+std::unique_ptr<SourceDatabase> publicaFundedDebtSource() {
+    return std::make_unique<MariaDbSource>("publica", "epublica/funded_debt_source.sql");
+}
 std::unique_ptr<SourceDatabase> publicaExpenseExecutionSource() {
     return std::make_unique<MariaDbSource>("publica", "epublica/expense_execution_source.sql");
 }

@@ -71,6 +71,9 @@ std::unique_ptr<SourceDatabase> publicaPayablesSource();
 // e-Pública with the expense execution's movements instead of the accounting tables, which share
 // their names in another shape: tests/fixtures/epublica/expense_execution_source.sql.
 std::unique_ptr<SourceDatabase> publicaExpenseExecutionSource();
+// e-Pública with the funded debts, their accounts and the suppliers, whose managing units and
+// accounts have shapes of their own: tests/fixtures/epublica/funded_debt_source.sql.
+std::unique_ptr<SourceDatabase> publicaFundedDebtSource();
 // Equiplano (8): a Firebird database of DEFAULT CHARACTER SET NONE holding Windows-1252 text,
 // tests/fixtures/equiplano/source.sql loaded byte for byte with isql-fb.
 std::unique_ptr<SourceDatabase> equiplanoSource();

@@ -57,4 +57,27 @@ std::string cleanSummary(std::string summary);
 // after a duplicate the text is looked up again, after any other refusal the id is null.
 Registration registerText(run::RunContext& ctx, const CategoryForm& form, const LegalText& text);
 
+// Registers a text not found under this category: the insert of registerText on its own.
+Registration insertText(run::RunContext& ctx, const db::Param& category, const LegalText& text);
+
+// The routines a unit lists as look-ups to cite an act of its source row: the act's id as the
+// column `column`, null when the row names none. Categories are matched in
+// shglobal.vwcategoriatextojuridico upper-cased, trimmed and without accents, an unknown one
+// taking 27; a text already stored is used as it is, otherwise it is read from the source's
+// second query with the row's values bound and registered, a blank publication date as null. A
+// refused insert gives null and is not logged; the item's result does not change. Within an
+// item each act is asked for once.
+
+// IPM: the act of a managing unit by category name, year and number, each trimmed. Rows whose
+// category, year or number is blank get null without a call. An act the source does not hold
+// gives null.
+run::RowLookup CadastraTextoJuridicoIpm(std::string unitColumn, std::string categoryColumn,
+                                        std::string yearColumn, std::string numberColumn,
+                                        std::string column = "idtextojuridico");
+
+// e-Pública: the act of a legal-basis id (fundamento.id_fundamento), trimmed; a blank id gets
+// null without a call, an id the source does not hold gives null.
+run::RowLookup CadastraTextoJuridicoPublica(std::string basisColumn,
+                                            std::string column = "idtextojuridico");
+
 }  // namespace orvane::entities::legal
