@@ -35,6 +35,7 @@ const run::Unit& UniUniGesLot();
 const run::Unit& UniSitServid();
 const run::Unit& UniMovMenFol();
 const run::Unit& UniRemProFun();
+const run::Unit& UniTextoJuri();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.
