@@ -39,6 +39,7 @@ psql_as ipm_cerrito -f scripts/demo/ipm-accounting.sql && psql_as dbzentro -f sc
 psql_as dbcliente_cerrito -f scripts/demo/client-sample.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-expense_changes.sql && psql_as dbzentro -f scripts/demo/central-expense.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-payroll.sql && psql_as dbzentro -f scripts/demo/central-payroll.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-legal_texts.sql && psql_as dbzentro -f scripts/demo/central-legal_texts.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -142,6 +143,9 @@ psql_as dbcliente_cerrito -c "SELECT cdanoexercicio AS ano, cdmesreferencia AS m
 psql_as dbcliente_cerrito -c "SELECT f.cdmesreferencia AS mes, u.cdunidadegestorafolha AS ug, s.cdmatricula, e.cdevento, e.nmevento, e.fltipo, f.fltipofolha, f.cdreferencia, f.vllancamento FROM shsincronizacao.tbfolhamensal f LEFT JOIN shsincronizacao.tbservidor s ON s.idservidor = f.idservidor LEFT JOIN shsincronizacao.tbunidadegestorafolha u ON u.idunidadegestorafolha = s.idunidadegestorafolha LEFT JOIN shsincronizacao.tbevento e ON e.idevento = f.idevento ORDER BY 1, 2, 3, 4"
 echo "== SIOPE: FUNDEB pay of the education professionals (shsiope.tbmovimentoprofissional)"
 psql_as dbcliente_cerrito -c "SELECT m.cdanoexercicio AS ano, m.cdmesexecucao AS mes, p.nmprofissional, p.cdcpf, p.cdcontrato, l.nmlocaltrabalhoente, c.nmcategoriaentidade, m.cdcargahoraria, m.vlsalario, m.vlpagofundeb60, m.vlpagofundeb40, m.vltotal, m.idsegmentoatuacaosiope AS segmento FROM shsiope.tbmovimentoprofissional m LEFT JOIN shsiope.tbprofissional p ON p.idprofissional = m.idprofissional LEFT JOIN shsiope.tblocaltrabalhoente l ON l.idlocaltrabalhoente = m.idlocaltrabalhoente LEFT JOIN shsiope.tbcategoriaentidade c ON c.idcategoriaentidade = m.idcategoriaentidade ORDER BY 2, 3"
+echo "== Legal texts (shglobal.tbtextojuridico) in the order they were registered"
+psql_as dbcliente_cerrito -c "SELECT tj.idtextojuridico AS id, ct.nmcategoriatextojuridico AS categoria, tj.nrtextojuridico AS numero, tj.cdanotextojuridico AS ano, tj.dttextojuridico, tj.dsementa, tj.flsincronizacao FROM shglobal.tbtextojuridico tj JOIN shglobal.vwcategoriatextojuridico ct ON ct.idcategoriatextojuridico = tj.idcategoriatextojuridico ORDER BY 1"
+psql_as dbzentro -c "SELECT idmonitorasincronizacao, fltextojuridico FROM shsincronizacao.tbmonitorasincronizacao"
 echo "== Central database: the run's monitor row"
 psql_as dbzentro -c "SELECT idmonitorasincronizacao, idcliente, dtsincronizacao, cdanoexercicio, hrinicio, hrtermino, flunidadegestora, flvinculorecurso, florgao, flprojetoatividade, florcamentoreceita, flarrecadacaoreceita, flplanodespesa, fldespesa, flprevisaodespesa, flalteracaodespesa, flexecucaodespesa, flrestoapagar, flmovimentoresto, flunidadegestoralotacao, flsituacaoservidor, flmovimentomensalfolha FROM shsincronizacao.tbmonitorasincronizacao"
 exit $status
