@@ -199,9 +199,8 @@ TEST(LegalTexts, TheTextsAreRegisteredOnceAndATextPresentIsNeverChanged) {
     }
 }
 
-// A text the client database refuses is logged with the variant's prefix and ends the item at
-// that row: the texts before it stay, none after it is written, not even on a later run of
-// the rows before it.
+// A text the client database refuses is logged with the variant's prefix and the server's
+// message and ends the item at that row: the texts before it stay, none after it is written.
 TEST(LegalTexts, ARefusedTextEndsTheItemAtItsRow) {
     // Per system, in the table's order, the number a check constraint refuses.
     const std::vector<std::string> refused = {"7", "11", "20"};
