@@ -137,3 +137,10 @@ CREATE TABLE shsistema.tbinformacaoadicional (
     cdunidadegestoraprefeitura varchar(20),
     nmunidadegestoraprefeitura varchar(150)
 );
+
+-- Categories of legal texts (law, decree, ordinance...) that the legal texts item files its
+-- texts under, matched by name.
+CREATE TABLE shglobal.tbcategoriatextojuridico (
+    idcategoriatextojuridico integer PRIMARY KEY,
+    nmcategoriatextojuridico varchar(100) NOT NULL
+);

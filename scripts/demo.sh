@@ -42,6 +42,7 @@ psql_as ipm_cerrito -f scripts/demo/ipm-payroll.sql && psql_as dbzentro -f scrip
 psql_as ipm_cerrito -f scripts/demo/ipm-public_works.sql && psql_as dbzentro -f scripts/demo/central-public_works.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-physical_goals.sql && psql_as dbzentro -f scripts/demo/central-physical_goals.sql
 psql_as ipm_cerrito -f scripts/demo/ipm-funded_debt.sql && psql_as dbzentro -f scripts/demo/central-funded_debt.sql
+psql_as ipm_cerrito -f scripts/demo/ipm-legal_texts.sql && psql_as dbzentro -f scripts/demo/central-legal_texts.sql
 
 echo "== Installation in .run/demo"
 DEMO=$ROOT/.run/demo
@@ -157,6 +158,8 @@ echo "== Public works (shsincronizacao.tbobrapublica)"
 psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora AS ug, ob.cdanoobra || '/' || ob.cdobra AS obra, ob.dsobra, ob.dtinicio, ob.dstipoexecucao, ob.vlquantidade, ob.dsunidademedida, ob.vlobra, ob.dssituacao, ob.flvisivelapp FROM shsincronizacao.tbobrapublica ob LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = ob.idunidadegestora ORDER BY 1, 2" -c "SELECT ob.cdanoobra || '/' || ob.cdobra AS obra, ob.dsendereco, ob.dsnumero, ob.dsbairro, ob.cdcep, ob.nmcidade, ob.flsigla, ob.cdlatitude, ob.cdlongitude FROM shsincronizacao.tbobrapublica ob ORDER BY ob.idobrapublica"
 echo "== Funded debts with their acts and creditors, and the accounts they are booked on"
 psql_as dbcliente_cerrito -c "SELECT ug.cdunidadegestora AS ug, d.cdanodivida AS ano, d.cddivida AS divida, d.dsdivida, d.nrcontrato, d.dtcontratacao, ct.nmcategoriatextojuridico || ' ' || tj.nrtextojuridico || '/' || tj.cdanotextojuridico AS ato, pe.nmpessoa AS credor, d.dstipodivida, d.dsorigem, d.cdnumeroparcela AS parcelas, d.vlcontratado FROM shcontabil.tbdividafundada d LEFT JOIN shcontabil.tbunidadegestora ug ON ug.idunidadegestora = d.idunidadegestora LEFT JOIN shglobal.tbtextojuridico tj ON tj.idtextojuridico = d.idtextojuridico LEFT JOIN shglobal.vwcategoriatextojuridico ct ON ct.idcategoriatextojuridico = tj.idcategoriatextojuridico LEFT JOIN shglobal.tbpessoa pe ON pe.idpessoa = d.idpessoa ORDER BY 1, 2, 3" -c "SELECT a.cdanoexercicio AS ano, d.cdanodivida || '/' || d.cddivida AS divida, a.fltipoconta AS tipo, a.cdcontacontabil, pc.nmcontacontabil FROM shcontabil.tbdividafundadacontacontabil a LEFT JOIN shcontabil.tbdividafundada d ON d.iddividafundada = a.iddividafundada LEFT JOIN shcontabil.tbplanocontabil pc ON pc.idplanocontabil = a.idplanocontabil ORDER BY 2, 3, 4"
+echo "== Legal texts (shglobal.tbtextojuridico) in the order they were registered"
+psql_as dbcliente_cerrito -c "SELECT tj.idtextojuridico AS id, ct.nmcategoriatextojuridico AS categoria, tj.nrtextojuridico AS numero, tj.cdanotextojuridico AS ano, tj.dttextojuridico, tj.dsementa, tj.flsincronizacao FROM shglobal.tbtextojuridico tj JOIN shglobal.vwcategoriatextojuridico ct ON ct.idcategoriatextojuridico = tj.idcategoriatextojuridico ORDER BY 1"
 echo "== Central database: the run's monitor row"
 psql_as dbzentro -c "SELECT m.idmonitorasincronizacao, m.idcliente, m.dtsincronizacao, m.cdanoexercicio, m.hrinicio, m.hrtermino FROM shsincronizacao.tbmonitorasincronizacao m"
 echo "   items set in the monitor row:"

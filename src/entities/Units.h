@@ -39,6 +39,7 @@ const run::Unit& UniMovMenFol();
 const run::Unit& UniRemProFun();
 const run::Unit& UniObrPublic();
 const run::Unit& UniMovDivFun();
+const run::Unit& UniTextoJuri();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.

@@ -1,0 +1,260 @@
+// Legal texts (laws, decrees, ordinances...) of the source system copied into
+// shglobal.tbtextojuridico. A text is found by category, number and year and, when missing,
+// registered under an id drawn from its sequence; a text found is never changed. Categories
+// are read from the central database. The item stops at its first failed row: the texts
+// before it stay, none after it is written.
+#include <map>
+#include <memory>
+
+#include "db/ProDatConexa.h"
+#include "entities/UnitBuilder.h"
+#include "entities/Units.h"
+#include "entities/legal/UniCadTexJur.h"
+#include "run/entity/ClientCalls.h"
+#include "run/entity/LibFuncaoDiv.h"
+#include "run/log/LogExecucao.h"
+
+namespace orvane::entities {
+
+using namespace orvane::run;
+
+namespace {
+
+const char* const kCaption = "Sincronizando Textos Jurídicos";
+
+const char* const kCategoryLookup =
+    "SELECT idcategoriatextojuridico FROM shglobal.tbcategoriatextojuridico WHERE "
+    "upper(trim(clear(nmcategoriatextojuridico))) = upper(trim(clear($1)))";
+const char* const kMissingCategory = "Erro!! Categoria de Texto Jurídico não encontrada. ";
+// Betha Sapo and Equiplano file a text of a category the central database does not list here.
+const char* const kFallbackCategory = "27";
+
+const char* const kNextId = "(select nextval('shglobal.sqidtextojuridico') as next_id)";
+const char* const kInsert =
+    "INSERT INTO shglobal.tbtextojuridico (idtextojuridico, dttextojuridico, "
+    "idcategoriatextojuridico, nrtextojuridico, cdanotextojuridico, dsementa, nmanexo, "
+    "flsincronizacao, idusuariolog) VALUES ($1, $2, $3, $4, $5, ucword($6), null, 'S', 1)";
+
+// What the category look-up of one item came to: a name the central database does not list
+// ends an IPM item at that row. The rows before it are still written; it is logged only when
+// they all went in.
+struct CategoryState {
+    std::map<std::string, db::Param> known;
+    std::optional<std::string> missing;
+};
+
+db::Param centralCategory(RunContext& ctx, const std::string& name) {
+    db::Query& q = ctx.dm.ZQryZentro01;
+    q.close();
+    q.setSql(kCategoryLookup);
+    q.setParams({name});
+    q.open();
+    db::Param id;
+    if (q.recordCount() > 0 && !q.isNull("idcategoriatextojuridico"))
+        id = q.fieldByName("idcategoriatextojuridico");
+    q.close();
+    return id;
+}
+
+// The category id of every row, each name read once per item. Without a fallback, the first
+// unknown name leaves it and every later row without one, and no later row is looked up.
+RowLookup categoryLookup(std::shared_ptr<CategoryState> state,
+                         std::optional<std::string> fallback) {
+    return {"idcategoriatextojuridico", [state, fallback](RunContext& ctx, bool&) -> RowResolver {
+                *state = {};
+                return [state, fallback, &ctx](const SourceRow& row) -> db::Param {
+                    if (state->missing)
+                        return std::nullopt;
+                    const std::string name = row["nmcategoriatextojuridico"];
+                    auto at = state->known.find(name);
+                    if (at == state->known.end())
+                        at = state->known.emplace(name, centralCategory(ctx, name)).first;
+                    if (at->second)
+                        return at->second;
+                    if (fallback)
+                        return fallback;
+                    state->missing = name;
+                    return std::nullopt;
+                };
+            }};
+}
+
+// The stored text of the row's category, number and year (a blank year finds the text stored
+// without one).
+RowLookup storedText() {
+    return {"idtextojuridico", [](RunContext& ctx, bool&) -> RowResolver {
+                return [&ctx](const SourceRow& row) -> db::Param {
+                    if (row.isNull("idcategoriatextojuridico"))
+                        return std::nullopt;
+                    return legal::findText(ctx, row["idcategoriatextojuridico"],
+                                           row["nrtextojuridico"], row["cdanotextojuridico"]);
+                };
+            }};
+}
+
+// The id of a text to register, drawn before its insert.
+RowLookup drawnId() {
+    return {"next_id", [](RunContext& ctx, bool&) -> RowResolver {
+                return [&ctx](const SourceRow& row) -> db::Param {
+                    if (row.isNull("idcategoriatextojuridico") || !row.isNull("idtextojuridico"))
+                        return std::nullopt;
+                    return clientValue(ctx, kNextId);
+                };
+            }};
+}
+
+// Rows whose text is stored, or that come at or after an unknown category, get no statement.
+bool nothingToWrite(const SourceRow& row) {
+    return row.isNull("idcategoriatextojuridico") || !row.isNull("idtextojuridico");
+}
+
+// An unknown category is logged with its look-up and ends the item, failed.
+std::function<bool(RunContext&)> missingCategoryEndsItem(std::shared_ptr<CategoryState> state) {
+    return [state](RunContext& ctx) {
+        if (!state->missing)
+            return true;
+        ctx.log.GravaLog(kMissingCategory + std::string(kCategoryLookup) +
+                         "\r\nParâmetros: " + QuotedStr(*state->missing) + "\r\n");
+        endItem(ctx);
+        return false;
+    };
+}
+
+// The summary with `tags` removed, then trimmed of blanks and control characters.
+Expr cleaned(std::vector<std::string> tags) {
+    return [tags = std::move(tags)](const SourceRow& row) -> db::Param {
+        std::string summary = row["dsementa"];
+        for (const std::string& t : tags)
+            for (std::size_t at; (at = summary.find(t)) != std::string::npos;)
+                summary.erase(at, t.size());
+        std::size_t first = 0;
+        std::size_t end = summary.size();
+        while (first < end && static_cast<unsigned char>(summary[first]) <= ' ')
+            ++first;
+        while (end > first && static_cast<unsigned char>(summary[end - 1]) <= ' ')
+            --end;
+        return summary.substr(first, end - first);
+    };
+}
+
+// IPM passes the date as the date rule turns it, a blank one as empty text; its query reads
+// only texts with a publication date, so none comes blank.
+Expr invertedDate() {
+    return [](const SourceRow& row) -> db::Param { return InverteData(row["dttextojuridico"]); };
+}
+
+Variant variant(int empresa, SqlText query, std::string errorPrefix, Expr date, Expr summary,
+                std::optional<std::string> fallback) {
+    auto state = std::make_shared<CategoryState>();
+    UnitParts parts{.caption = kCaption,
+                    .errorPrefix = std::move(errorPrefix),
+                    .statement = kInsert,
+                    .params = {col("next_id"), std::move(date), col("idcategoriatextojuridico"),
+                               colText("nrtextojuridico"),
+                               ValorOuNull(colText("cdanotextojuridico")), std::move(summary)},
+                    .codeColumn = "nrtextojuridico",
+                    .nameColumn = "nmcategoriatextojuridico"};
+    if (!fallback)
+        parts.after = missingCategoryEndsItem(state);
+    Variant v = parts.variant(empresa, std::move(query));
+    v.lookups = {categoryLookup(state, std::move(fallback)), storedText(), drawnId()};
+    v.skip = nothingToWrite;
+    v.stopAtFirstFailure = true;
+    return v;
+}
+
+bool isInteger(const std::string& text) {
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+// One condition per stored text, with the text's own year and its number compared as text.
+std::string storedTextsLeftOut(const db::ResultSet& present) {
+    std::string lines;
+    for (std::size_t r = 0; r < present.rowCount(); ++r) {
+        std::string year;
+        if (present.isNull(r, 1))
+            year = "tj.txjano IS NULL";
+        else if (isInteger(std::string(present.value(r, 1))))
+            year = "tj.txjano = " + std::string(present.value(r, 1));
+        else
+            continue;
+        lines += " AND NOT(upper(trim(ct.tctdescricao)) = upper(trim(" +
+                 QuotedStr(present.value(r, 0)) + ")) AND " + year +
+                 " AND cast(tj.txjnumero as varchar) = " + QuotedStr(present.value(r, 2)) + ") ";
+    }
+    return lines + " ";
+}
+
+Variant ipm() {
+    Variant v = variant(
+        2,
+        [](const RunSettings& s) {
+            return "select    mt.movdata AS dttextojuridico,   ct.tctdescricao AS "
+                   "nmcategoriatextojuridico,   tj.txjnumero AS nrtextojuridico,   tj.txjano AS "
+                   "cdanotextojuridico,   tj.txjementa AS dsementa from    wlg.tbtextojuridico tj "
+                   "   LEFT JOIN      wlg.tbcategoriatexto ct    ON      ct.tctcodigo = "
+                   "tj.tctcodigo AND      ct.tcttipo = tj.tcttipo  left join    "
+                   "wlg.tbmovimentotexto mt  on    mt.txjcodigo = tj.txjcodigo and      "
+                   "mt.movtipo = 2 where   tj.txjano >= " +
+                   s.ano + " AND  " + " mt.movdata IS NOT NULL ";
+        },
+        "Erro ao sincronizar os Textos Jurídicos de Servidores. ", invertedDate(),
+        [](const SourceRow& row) -> db::Param { return legal::cleanSummary(row["dsementa"]); },
+        std::nullopt);
+    v.preFilter = PreFilter{
+        fixedText("SELECT    ct.nmcategoriatextojuridico,   tj.cdanotextojuridico,   "
+                  "tj.nrtextojuridico  FROM    shglobal.tbtextojuridico tj INNER JOIN   "
+                  "shglobal.vwcategoriatextojuridico ct ON   ct.idcategoriatextojuridico = "
+                  "tj.idcategoriatextojuridico "),
+        "", "0", "", storedTextsLeftOut};
+    v.queryTail = fixedText(std::string("group by  ") + "  1,2,3,4,5 ");
+    return v;
+}
+
+Variant betha() {
+    Variant v = variant(
+        3,
+        [](const RunSettings& s) {
+            return "SELECT    at.i_atos AS cdcdtextojuridico,   ta.nome AS "
+                   "nmcategoriatextojuridico,   at.num_ato AS nrtextojuridico,   datepart(year, "
+                   "at.dt_inicial) AS cdanotextojuridico,   at.ementa AS dsementa,   "
+                   "at.dt_inicial AS dttextojuridico FROM    bethadba.atos at LEFT JOIN   "
+                   "bethadba.tipos_atos ta ON   ta.i_tipos_atos = at.i_tipos_atos     WHERE   "
+                   "datepart(year, at.dt_inicial) >= " +
+                   s.ano + " ";
+        },
+        "Erro ao sincronizar os Textos Jurídicos. ", FormataDataSql(colText("dttextojuridico")),
+        cleaned({"<p>", "</p>", "&nbsp;"}), kFallbackCategory);
+    v.codeColumn = "cdcdtextojuridico";
+    return v;
+}
+
+Variant equiplano() {
+    Variant v = variant(
+        8,
+        fixedText("SELECT   ATO.DTPUBLICACAO AS DTTEXTOJURIDICO,   CASE     WHEN ATO.TPATOTCE = "
+                  "'PORTARIAS' THEN 'PORTARIA'     ELSE ATO.TPATOTCE   END AS "
+                  "NMCATEGORIATEXTOJURIDICO,   ATO.NRATO AS NRTEXTOJURIDICO,   EXTRACT(YEAR FROM "
+                  "ATO.DTPUBLICACAO) AS CDANOTEXTOJURIDICO,   ATO.HISTORICO AS DSEMENTA FROM   "
+                  "SRH_ATO ATO WHERE   ATO.TPESFERA = 'MUNICIPAL' ORDER BY   ATO.DTATO DESC "),
+        "Erro ao sincronizar os Textos Jurídicos. ", FormataDataSql(colText("dttextojuridico")),
+        cleaned({}), kFallbackCategory);
+    v.codeColumn = "nrtextojuridico";
+    v.nameColumn = "cdanotextojuridico";
+    return v;
+}
+
+}  // namespace
+
+const Unit& UniTextoJuri() {
+    static const Unit unit{"UniTextoJuri", {ipm(), betha(), equiplano()}};
+    return unit;
+}
+
+}  // namespace orvane::entities
