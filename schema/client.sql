@@ -74,3 +74,4 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/budget_alterations.sql
 \ir client/payroll.sql
 \ir client/siope.sql
+\ir client/procurement.sql

@@ -9,7 +9,8 @@ const run::Unit* findUnit(const std::string& unitName) {
         &UniSubFuncoe, &UniProgramas, &UniProjAtivi, &UniOrcReceit, &UniArrReceit, &UniPlaDespes,
         &Unidespesasx, &UniPreDespes, &UniRestoaPag, &UniMovResPag, &UniPlaContab, &UniSalContab,
         &UniMovContab, &UniFecMensal, &UniDisFonRec, &UniSalDdoFon, &UniExeDespes, &UniUniGesLot,
-        &UniAltDespes, &UniSitServid, &UniMovMenFol, &UniRemProFun,
+        &UniAltDespes, &UniSitServid, &UniMovMenFol, &UniRemProFun, &UniModLicita, &UniLicitacao,
+        &UniVenLicita,
     };
     for (Getter get : kUnits) {
         const run::Unit& unit = get();

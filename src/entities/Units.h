@@ -35,6 +35,9 @@ const run::Unit& UniUniGesLot();
 const run::Unit& UniSitServid();
 const run::Unit& UniMovMenFol();
 const run::Unit& UniRemProFun();
+const run::Unit& UniModLicita();
+const run::Unit& UniLicitacao();
+const run::Unit& UniVenLicita();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.
