@@ -77,3 +77,4 @@ CREATE INDEX ixpessoa_cdcpfcnpj ON shglobal.tbpessoa (cdcpfcnpj);
 \ir client/siope.sql
 \ir client/public_works.sql
 \ir client/funded_debt.sql
+\ir client/procurement.sql

@@ -10,7 +10,7 @@ const run::Unit* findUnit(const std::string& unitName) {
         &Unidespesasx, &UniPreDespes, &UniRestoaPag, &UniMovResPag, &UniPlaContab, &UniSalContab,
         &UniMovContab, &UniFecMensal, &UniDisFonRec, &UniSalDdoFon, &UniExeDespes, &UniUniGesLot,
         &UniAltDespes, &UniSitServid, &UniMovMenFol, &UniRemProFun, &UniObrPublic, &UniMetFisica,
-        &UniMetFisAca, &UniMovDivFun, &UniTextoJuri,
+        &UniMetFisAca, &UniMovDivFun, &UniTextoJuri, &UniModLicita, &UniLicitacao, &UniVenLicita,
     };
     for (Getter get : kUnits) {
         const run::Unit& unit = get();

@@ -40,6 +40,9 @@ const run::Unit& UniRemProFun();
 const run::Unit& UniObrPublic();
 const run::Unit& UniMovDivFun();
 const run::Unit& UniTextoJuri();
+const run::Unit& UniModLicita();
+const run::Unit& UniLicitacao();
+const run::Unit& UniVenLicita();
 
 // The unit of an item by its unit name (the dispatch table names them); nullptr for a unit
 // that has no variants yet.
