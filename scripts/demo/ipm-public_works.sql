@@ -1,24 +1,7 @@
 -- Demo IPM source: the municipality's public works with their addresses (streets, districts and
 -- cities of ipm-payables.sql) and follow-ups.
 \set ON_ERROR_STOP on
-CREATE SCHEMA IF NOT EXISTS weo;
-CREATE TABLE IF NOT EXISTS wun.tbcaduni (cnicodigo integer PRIMARY KEY, cnidescricao varchar(60));
-CREATE TABLE weo.tbobra (
-    clicodigo integer, obrano integer, obrnumero integer, obrdescricao varchar(250),
-    obrdetalhe text, obrdatainicio date, obrdataconclusao date, obrdiasfinalobra integer,
-    obrtipoexecucao integer, obrqtd numeric(15, 4), cnicodigo integer, obrvalor numeric(15, 2)
-);
-CREATE TABLE weo.tbobraendereco (
-    clicodigo integer, obrano integer, obrnumero integer, logcodigo integer,
-    obeendereco varchar(150), obeendereconumero varchar(10), obeenderecocomplemento varchar(100),
-    baicodigo integer, obebairro varchar(100), cplcep integer, cidcodigo integer,
-    obegrauslat integer, obeminlat integer, obeseglat integer,
-    obegrauslong integer, obeminlong integer, obeseglong integer
-);
-CREATE TABLE weo.tbobraacompanhamento (
-    clicodigo integer, clicodigoctr integer, obrano integer, obrnumero integer,
-    oacsequencia integer, oactipo integer
-);
+\ir ../../tests/fixtures/ipm/public_works_schema.sql
 
 INSERT INTO wun.tbcaduni VALUES (1, 'M²'), (2, 'Metro'), (3, 'Unidade');
 INSERT INTO weo.tbobra VALUES

@@ -19,6 +19,14 @@ Variant UnitParts::variant(int empresa, SqlText query) const {
     return v;
 }
 
+Variant logOnlyVariant(int empresa, std::string caption, std::string line) {
+    Variant v;
+    v.empresa = empresa;
+    v.caption = std::move(caption);
+    v.logOnly = std::move(line);
+    return v;
+}
+
 std::string yearInsert(const std::string& table, const std::string& idColumn,
                        const std::vector<std::string>& columns,
                        const std::vector<std::pair<std::string, std::string>>& fixed) {

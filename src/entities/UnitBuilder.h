@@ -24,6 +24,10 @@ struct UnitParts {  // a part left out stays empty
     run::Variant variant(int empresa, run::SqlText query) const;
 };
 
+// A variant the source system does not offer: shows the item's caption, logs `line` and
+// succeeds, touching nothing.
+run::Variant logOnlyVariant(int empresa, std::string caption, std::string line);
+
 // The insert into a client table kept per year, its id the next free one:
 // (id, cdanoexercicio, columns...) with the year as $1 and the columns as $2.. in order, then
 // the fixed columns with their SQL values (e.g. idusuariolog 1).

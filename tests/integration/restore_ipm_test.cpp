@@ -37,6 +37,8 @@ class IpmRestoreTest : public ::testing::Test {
         fx.ini->write("RESTAURACAO BKP", "FL_AGUARDA_PROCESSO_EXTERNO", "S");
         dm.conectaZentro(*fx.ini);
         dm.conectaOrigem(*fx.ini);
+        originalRows = source(kUnicos);
+        ASSERT_NE(originalRows, "") << "the fixture's source must hold persons to compare";
     }
 
     bool runRestore() {
@@ -69,6 +71,10 @@ class IpmRestoreTest : public ::testing::Test {
             "ORDER BY idmonitorarestore");
     }
 
+    // The persons of the fixture's source as they were before the restore was tried.
+    static constexpr const char* kUnicos = "SELECT unicodigo FROM wun.tbunico ORDER BY 1";
+    std::string originalRows;
+
     test::SyncFixture fx;
     std::unique_ptr<test::PgDatabase> origin;
     fs::path folder, staging;
@@ -78,8 +84,6 @@ class IpmRestoreTest : public ::testing::Test {
     test::RecordingUi ui;
 };
 
-constexpr const char* kOriginalRows = "10\n11\n12\n13\n14\n15\n200\n201\n202\n203\n204\n205\n";
-
 TEST_F(IpmRestoreTest, AFolderWithOnlyRecordedBackupsReturnsFalseAndTouchesNothing) {
     dump("c", folder / "antigo.sql");
     fx.central->exec(
@@ -88,7 +92,7 @@ TEST_F(IpmRestoreTest, AFolderWithOnlyRecordedBackupsReturnsFalseAndTouchesNothi
         folder.string() + "/antigo.sql', '2024-01-01', '10:00', 1)");
 
     EXPECT_FALSE(runRestore()) << "a folder without new backups must end the run";
-    EXPECT_EQ(source("SELECT unicodigo FROM wun.tbunico ORDER BY 1"), kOriginalRows)
+    EXPECT_EQ(source(kUnicos), originalRows)
         << "the source must not be touched when nothing is new";
     EXPECT_NE(fx.logText().find("Nenhum novo backup encontrado encerrando sincronização..."),
               std::string::npos);
@@ -149,7 +153,7 @@ TEST_F(IpmRestoreTest, ABrokenBackupLeavesTheSourceAndTheRegisterUntouched) {
         }
 
         EXPECT_FALSE(runRestore()) << "a broken backup must end the run";
-        EXPECT_EQ(source("SELECT unicodigo FROM wun.tbunico ORDER BY 1"), kOriginalRows)
+        EXPECT_EQ(source(kUnicos), originalRows)
             << "nothing may be dropped before the backup is known to be good";
         EXPECT_EQ(registered(), "") << "a failed restore must not be recorded";
         EXPECT_NE(fx.logText().find("Erro ao ler a lista do backup"), std::string::npos)
@@ -174,7 +178,7 @@ TEST_F(IpmRestoreTest, AMissingPgRestoreEndsTheRunBeforeTouchingTheSource) {
     dump("c", folder / "backup.sql");
 
     EXPECT_FALSE(runRestore());
-    EXPECT_EQ(source("SELECT unicodigo FROM wun.tbunico ORDER BY 1"), kOriginalRows);
+    EXPECT_EQ(source(kUnicos), originalRows);
     EXPECT_NE(fx.logText().find("pg_restore não encontrado"), std::string::npos);
 }
 

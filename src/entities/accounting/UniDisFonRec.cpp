@@ -205,13 +205,11 @@ Variant betha() {
 
 // Pronim offers no availability by resource source.
 Variant pronim() {
-    Variant v;
-    v.empresa = 4;
-    v.caption = kCaption;
-    v.switchDatabase = "";
-    v.logOnly =
+    Variant v = logOnlyVariant(
+        4, kCaption,
         "Busca de Saldo das Disponibilidades por Fonte não desenvolvida para o sistema GovBr - "
-        "Pronim!!!";
+        "Pronim!!!");
+    v.switchDatabase = "";
     return v;
 }
 

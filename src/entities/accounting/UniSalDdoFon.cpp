@@ -55,11 +55,7 @@ Variant variant(int empresa, SqlText query) {
 }
 
 Variant logOnly(int empresa, std::string line) {
-    Variant v;
-    v.empresa = empresa;
-    v.caption = kCaption;
-    v.logOnly = std::move(line);
-    return v;
+    return logOnlyVariant(empresa, kCaption, std::move(line));
 }
 
 // IPM: entries without a link count under link 1000080.

@@ -70,12 +70,9 @@ Variant ipm() {
 }
 
 Variant logOnly(int empresa, const std::string& system) {
-    Variant v;
-    v.empresa = empresa;
-    v.caption = kCaption;
-    v.errorPrefix = kPrefix;
-    v.logOnly = "Busca de Metas Físicas de Ações não desenvolvida para o sistema " + system + "!!!";
-    return v;
+    return logOnlyVariant(
+        empresa, kCaption,
+        "Busca de Metas Físicas de Ações não desenvolvida para o sistema " + system + "!!!");
 }
 
 }  // namespace

@@ -40,12 +40,9 @@ Variant ipm() {
 }
 
 Variant logOnly(int empresa, const std::string& system) {
-    Variant v;
-    v.empresa = empresa;
-    v.caption = kCaption;
-    v.errorPrefix = kPrefix;
-    v.logOnly = "Busca de Metas Físicas não desenvolvida para o sistema " + system + "!!!";
-    return v;
+    return logOnlyVariant(
+        empresa, kCaption,
+        "Busca de Metas Físicas não desenvolvida para o sistema " + system + "!!!");
 }
 
 // Pronim keeps its plan in its own database: the source connection moves there and stays,
