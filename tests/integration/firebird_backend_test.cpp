@@ -201,6 +201,82 @@ TEST_F(FirebirdBackendTest, TakesBytesOfACharsetNoneDatabaseAsWindows1252) {
     EXPECT_EQ(rs.value(0, 1), "São João");
 }
 
+// The statement's literals and the undeclared NONE columns meet in Windows-1252: a CASE of
+// both reads an accented row right instead of failing it as malformed UTF-8, and an accented
+// literal, parameter or key value in a message matches the stored bytes.
+TEST_F(FirebirdBackendTest, ACaseOfALiteralAndAnAccentedNoneColumnReadsRight) {
+    open("NONE");
+    exec("create table acts (id integer not null primary key, kind varchar(30))");
+    exec("create unique index acts_kind on acts (kind)");
+    // 'RESOLUÇÃO' as its Windows-1252 bytes, written without any conversion.
+    exec("insert into acts values (1, x'5245534F4C55C7C34F')");
+    exec("insert into acts values (2, 'PORTARIAS')");
+
+    ResultSet rs = db().query(
+        "select case when kind = 'PORTARIAS' then 'PORTARIA' else kind end as category, "
+        "case when kind = 'RESOLUÇÃO' then 'Resolução' else 'outra' end as label "
+        "from acts order by id",
+        {});
+    ASSERT_EQ(rs.rowCount(), 2u);
+    EXPECT_EQ(rs.value(0, 0), "RESOLUÇÃO") << "the accented NONE value taken through the CASE";
+    EXPECT_EQ(rs.value(1, 0), "PORTARIA");
+    EXPECT_EQ(rs.value(0, 1), "Resolução")
+        << "an accented literal of the statement equals the stored Windows-1252 bytes";
+
+    EXPECT_EQ(scalar("select id from acts where kind = ?", {"RESOLUÇÃO"}), "1")
+        << "an accented parameter equals the stored Windows-1252 bytes";
+    EXPECT_EQ(scalar("select id from acts where ? = case when kind = 'PORTARIAS' then "
+                     "'PORTARIA' else kind end",
+                     {"RESOLUÇÃO"}),
+              "1")
+        << "an accented parameter equals the CASE of a literal and the column";
+
+    try {
+        exec("insert into acts values (3, ?)", {"RESOLUÇÃO"});
+        ADD_FAILURE() << "a duplicate accented key was accepted";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("(\"KIND\" = 'RESOLUÇÃO')"), std::string::npos)
+            << "the key value in the server's message: " << e.what();
+    }
+}
+
+// A character Windows-1252 lacks is refused before it reaches the server, never stored as '?';
+// one the server holds in a column of declared charset fails the query with its own message.
+TEST_F(FirebirdBackendTest, RefusesCharactersOutsideWindows1252) {
+    open("NONE");
+    exec(
+        "create table marks (id integer not null primary key, name varchar(20), "
+        "declared varchar(20) character set utf8)");
+    try {
+        exec("insert into marks (id, name) values (1, ?)", {"Seta → norte"});
+        ADD_FAILURE() << "a parameter outside Windows-1252 was accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::Statement);
+        EXPECT_NE(std::string(e.what()).find("'Seta <U+2192> norte'"), std::string::npos)
+            << "the message names the character: " << e.what();
+    }
+    try {
+        exec("insert into marks (id, name) values (1, 'Seta → norte')");
+        ADD_FAILURE() << "a statement outside Windows-1252 was accepted";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("<U+2192>"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(scalar("select count(*) from marks"), "0") << "a refused text left a row";
+
+    // "→" as UTF-8 bytes, put into the declared column by the server itself.
+    exec("insert into marks values (2, 'ok', cast(x'E28692' as varchar(20) character set utf8))");
+    try {
+        db().query("select declared from marks", {});
+        ADD_FAILURE() << "a character outside Windows-1252 was read";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot transliterate character between character "
+                                             "sets"),
+                  std::string::npos)
+            << "the server's message: " << e.what();
+    }
+    EXPECT_EQ(scalar("select name from marks"), "ok") << "the row's other columns still read";
+}
+
 TEST_F(FirebirdBackendTest, BindsParametersAsTextWithoutChangingThem) {
     open("UTF8");
     exec(

@@ -142,8 +142,9 @@ const std::vector<SystemCase>& systems() {
          equiplanoSource,
          "2024",
          // Acts of every year, newest act date first; the summary only trimmed; PORTARIAS
-         // filed as PORTARIA, an unknown category under 27; an act without
-         // a publication stored without date and year; the state's act left out.
+         // filed as PORTARIA, RESOLUÇÃO (read through the same CASE) found under its central
+         // name, an unknown category under 27; an act without a publication stored without
+         // date and year; the state's act left out.
          "Decreto|30|null|null|Sem Publicacao|S1\n"
          "LEI|100|2023|2023-03-10|<P>Lei&Nbsp;Antiga</P>|S1\n"
          "Outros|60|2021|2021-05-06|Sem Categoria|S1\n"

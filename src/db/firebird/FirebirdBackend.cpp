@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "config/Win1252.h"
 #include "db/DbError.h"
 #include "db/Drivers.h"
 #include "db/firebird/FirebirdStatus.h"
@@ -15,8 +14,9 @@ namespace {
 
 using namespace firebird;
 
-// The server converts every declared character set to and from this one.
-constexpr char kConnectionCharset[] = "UTF8";
+// The server converts every declared character set to and from this one (see
+// FirebirdValues.h): the statement's literals then share the encoding of NONE columns.
+constexpr char kConnectionCharset[] = "WIN1252";
 // A row locked by someone else fails the statement after this wait instead of stalling the
 // run for good.
 constexpr char kLockTimeoutSeconds = 60;
@@ -130,7 +130,8 @@ class FirebirdBackend : public Backend {
         check(status);
 
         Sqlda out;
-        isc_dsql_prepare(status, &tr.handle, &stmt.handle, 0, sql.c_str(), dialect_, out.get());
+        const std::string text = serverText(sql);
+        isc_dsql_prepare(status, &tr.handle, &stmt.handle, 0, text.c_str(), dialect_, out.get());
         check(status);
         if (!out.fits()) {
             out.reserve(out.count());
@@ -147,8 +148,8 @@ class FirebirdBackend : public Backend {
         bool cursor = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
         if (result != nullptr) {
             for (int i = 0; i < out.count(); ++i)
-                result->columns.emplace_back(out.var(i).aliasname,
-                                             static_cast<std::size_t>(out.var(i).aliasname_length));
+                result->columns.push_back(columnText(std::string_view(
+                    out.var(i).aliasname, static_cast<std::size_t>(out.var(i).aliasname_length))));
         }
 
         if (cursor) {
@@ -190,9 +191,9 @@ class FirebirdBackend : public Backend {
         return affected;
     }
 
-    // Every parameter goes as text; the server converts it to the parameter's own type.
-    // Parameters of raw charsets (NONE, OCTETS) take the text in Windows-1252, as the
-    // columns they feed are read back; all others take UTF-8.
+    // Every parameter goes as text in Windows-1252; the server converts it to the parameter's
+    // own type and charset. Parameters of raw charsets (NONE, OCTETS) keep their charset: the
+    // server stores and compares the bytes as they are, the way such columns are read back.
     void bindParams(Statement& stmt, Sqlda& in, const Params& params) {
         ISC_STATUS_ARRAY status;
         isc_dsql_describe_bind(status, &stmt.handle, dialect_, in.get());
@@ -212,14 +213,13 @@ class FirebirdBackend : public Backend {
             const Param& param = params[static_cast<std::size_t>(i)];
             int type = v.sqltype & ~1;
             bool textType = type == SQL_TEXT || type == SQL_VARYING;
-            int charset = textType ? (v.sqlsubtype & 0xFF) : kCharsetUtf8;
+            int charset = textType ? (v.sqlsubtype & 0xFF) : kCharsetWin1252;
             std::vector<char>& buffer = in.buffer(i);
             if (!param) {
                 buffer.assign(1, '\0');
                 in.indicator(i) = -1;
             } else {
-                std::string bytes =
-                    isRawCharset(charset) ? config::utf8ToCp1252Lossy(*param) : *param;
+                std::string bytes = serverText(*param);
                 if (bytes.size() > kMaxParamBytes)
                     throw DbError(ErrorKind::Statement,
                                   "Parâmetro " + std::to_string(i + 1) + " longo demais (" +
@@ -233,7 +233,7 @@ class FirebirdBackend : public Backend {
             if (!param)
                 v.sqllen = 0;
             v.sqltype = SQL_TEXT | 1;
-            v.sqlsubtype = static_cast<short>(isRawCharset(charset) ? charset : kCharsetUtf8);
+            v.sqlsubtype = static_cast<short>(isRawCharset(charset) ? charset : kCharsetWin1252);
             v.sqlscale = 0;
             v.sqldata = buffer.data();
         }
@@ -296,12 +296,10 @@ class FirebirdBackend : public Backend {
     std::string valueText(Transaction& tr, const XSQLVAR& v) {
         switch (v.sqltype & ~1) {
             case SQL_TEXT:
-                return columnText(std::string_view(v.sqldata, static_cast<std::size_t>(v.sqllen)),
-                                  v.sqlsubtype & 0xFF, true);
+                return columnText(std::string_view(v.sqldata, static_cast<std::size_t>(v.sqllen)));
             case SQL_VARYING: {
                 auto length = static_cast<std::size_t>(fetchAs<short>(v));
-                return columnText(std::string_view(v.sqldata + sizeof(short), length),
-                                  v.sqlsubtype & 0xFF, false);
+                return columnText(std::string_view(v.sqldata + sizeof(short), length));
             }
             case SQL_SHORT:
                 return scaledIntegerText(fetchAs<short>(v), v.sqlscale);
@@ -322,11 +320,10 @@ class FirebirdBackend : public Backend {
                 return timestampText(fetchAs<ISC_TIMESTAMP>(v));
             case SQL_BOOLEAN:
                 return fetchAs<FB_BOOLEAN>(v) ? "true" : "false";
-            case SQL_BLOB: {
-                // Text blobs carry their charset in sqlscale; other blobs are bytes.
-                int charset = v.sqlsubtype == isc_blob_text ? v.sqlscale : kCharsetNone;
-                return columnText(readBlob(tr, fetchAs<ISC_QUAD>(v)), charset, false);
-            }
+            case SQL_BLOB:
+                // The server converts a text blob of declared charset to the connection's as
+                // it is read; other blobs are bytes, taken like those of a NONE column.
+                return columnText(readBlob(tr, fetchAs<ISC_QUAD>(v)));
             default:
                 // Arrays and types this client library does not know have no text form.
                 return std::string();

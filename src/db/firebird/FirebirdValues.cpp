@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <system_error>
 
 #include "config/Win1252.h"
+#include "db/DbError.h"
 
 namespace orvane::db::firebird {
 namespace {
@@ -27,30 +29,6 @@ bool isValidUtf8(std::string_view text) {
         i += length;
     }
     return true;
-}
-
-// Byte length of the first `characters` UTF-8 characters of `text`.
-std::size_t utf8Prefix(std::string_view text, std::size_t characters) {
-    std::size_t i = 0;
-    for (std::size_t seen = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == characters)
-                break;
-            ++seen;
-        }
-    }
-    return i;
-}
-
-int bytesPerCharacter(int charset) {
-    switch (charset) {
-        case 3:  // UNICODE_FSS
-            return 3;
-        case kCharsetUtf8:
-            return 4;
-        default:
-            return 1;
-    }
 }
 
 template <typename T>
@@ -121,13 +99,17 @@ std::string timestampText(const ISC_TIMESTAMP& stamp) {
     return buffer;
 }
 
-std::string columnText(std::string_view bytes, int charset, bool fixedLength) {
-    if (isRawCharset(charset))
-        return config::cp1252ToUtf8(bytes);
-    int perCharacter = bytesPerCharacter(charset);
-    if (fixedLength && perCharacter > 1)
-        bytes = bytes.substr(0, utf8Prefix(bytes, bytes.size() / perCharacter));
-    return std::string(bytes);
+std::string serverText(std::string_view utf8) {
+    if (std::optional<std::string> bytes = config::utf8ToCp1252(utf8))
+        return *bytes;
+    throw DbError(ErrorKind::Statement,
+                  "O banco de dados Firebird é lido em Windows-1252, que não guarda o texto '" +
+                      config::cp1252Spelled(utf8) +
+                      "': há nele caracteres fora do padrão Windows-1252.");
+}
+
+std::string columnText(std::string_view bytes) {
+    return config::cp1252ToUtf8(bytes);
 }
 
 std::string messageText(std::string_view bytes) {

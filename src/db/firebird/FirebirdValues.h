@@ -9,16 +9,23 @@
 namespace orvane::db::firebird {
 
 // Character set ids as XSQLVAR reports them (low byte of sqlsubtype for text, sqlscale for
-// text blobs). With an UTF8 attachment every declared character set arrives as UTF8; only
-// NONE and OCTETS arrive as stored.
+// text blobs). The connection is attached in WIN1252, the code page of the source systems'
+// workstations: the server converts every declared character set to it, so that a literal of
+// the statement and a column of the undeclared charset NONE meet in one byte encoding; NONE
+// and OCTETS arrive as stored. A character of a declared charset that WIN1252 lacks fails the
+// statement on the server ("Cannot transliterate character between character sets").
 constexpr int kCharsetNone = 0;
 constexpr int kCharsetOctets = 1;
-constexpr int kCharsetUtf8 = 4;
+constexpr int kCharsetWin1252 = 53;
 
-// True for bytes the server hands over unconverted: they are taken as Windows-1252.
+// True for bytes the server hands over unconverted; they are taken as Windows-1252 too.
 inline bool isRawCharset(int charset) {
     return charset == kCharsetNone || charset == kCharsetOctets;
 }
+
+// Statement text or a text parameter in Windows-1252 for the server. A character outside
+// Windows-1252 is refused (DbError naming it as <U+XXXX>) rather than sent as '?'.
+std::string serverText(std::string_view utf8);
 
 // A scaled integer (NUMERIC/DECIMAL) as exact decimal text: 123450, -2 -> "1234.50".
 std::string scaledIntegerText(std::int64_t value, int scale);
@@ -31,12 +38,11 @@ std::string dateText(const ISC_DATE& date);             // dd/mm/yyyy
 std::string timeText(const ISC_TIME& time);             // hh:mm:ss
 std::string timestampText(const ISC_TIMESTAMP& stamp);  // dd/mm/yyyy hh:mm:ss
 
-// Text of a character column as UTF-8: raw charsets are converted from Windows-1252.
-// A CHAR of a multi-byte charset arrives padded to its length in bytes; it is cut back to
-// its declared length in characters so that the padding matches a single-byte client's.
-std::string columnText(std::string_view bytes, int charset, bool fixedLength);
+// Text of a character column or text blob as UTF-8: every charset arrives in Windows-1252.
+std::string columnText(std::string_view bytes);
 
-// Text of a status vector or server message that may hold raw bytes of a NONE column.
+// Text of a status vector: the server's words and values come in Windows-1252; a message of
+// the client library or its system (valid UTF-8) is kept as it is.
 std::string messageText(std::string_view bytes);
 
 }  // namespace orvane::db::firebird
