@@ -19,6 +19,11 @@ Variant UnitParts::variant(int empresa, SqlText query) const {
     return v;
 }
 
+std::string managingUnitId(int codeParam) {
+    return "(SELECT idunidadegestora FROM shcontabil.tbunidadegestora WHERE cdunidadegestora = $" +
+           std::to_string(codeParam) + ")";
+}
+
 Variant logOnlyVariant(int empresa, std::string caption, std::string line) {
     Variant v;
     v.empresa = empresa;

@@ -24,6 +24,10 @@ struct UnitParts {  // a part left out stays empty
     run::Variant variant(int empresa, run::SqlText query) const;
 };
 
+// The managing unit whose code is parameter $codeParam, as a scalar sub-select: null when the
+// unit is not registered.
+std::string managingUnitId(int codeParam);
+
 // A variant the source system does not offer: shows the item's caption, logs `line` and
 // succeeds, touching nothing.
 run::Variant logOnlyVariant(int empresa, std::string caption, std::string line);

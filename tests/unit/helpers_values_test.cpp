@@ -26,6 +26,22 @@ TEST(BlankRule, TreatsOnlyBlanksAndControlCharactersAsBlank) {
         EXPECT_EQ(isBlank(c.text), c.blank) << "text \"" << c.text << "\"";
 }
 
+TEST(BlankRule, TrimRemovesWhatIsBlankAtBothEndsOnly) {
+    struct Case {
+        std::string text;
+        std::string trimmed;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"\tLei nº 12\r\n", "Lei nº 12"},
+        {" a  b ", "a  b"},                                    // inner blanks stay
+        {"\xC2\xA0Ementa\xC2\xA0", "\xC2\xA0Ementa\xC2\xA0"},  // NBSP is text
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Trim(c.text), c.trimmed) << "text \"" << c.text << "\"";
+}
+
 TEST(ValueHelpers, FollowTheAmountDateValueAndTextRules) {
     struct Case {
         const char* helper;

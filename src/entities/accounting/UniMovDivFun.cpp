@@ -8,7 +8,6 @@
 #include "entities/persons/UniCadPessoa.h"
 #include "run/entity/ClientCalls.h"
 #include "run/entity/FindOrCreate.h"
-#include "run/entity/LibFuncaoDiv.h"
 #include "run/entity/PersonRegistry.h"
 #include "run/entity/RowWriter.h"
 
@@ -23,28 +22,26 @@ const char* const kAccountPrefix = "Erro ao sincronizar as Contas Contábeis de 
 const char* const kAccountCaption =
     "Etapa 2 de 2: Sincronizando Dados de Contas Contábeis de Dívidas Fundadas...";
 
-const char* const kUnit =
-    "(SELECT idunidadegestora FROM shcontabil.tbunidadegestora WHERE cdunidadegestora = $1)";
+const std::string kUnit = managingUnitId(1);
 
 const std::string kDebtInsert =
     "INSERT INTO shcontabil.tbdividafundada (iddividafundada, idunidadegestora, cdanodivida, "
     "cddivida, idtextojuridico, dsdivida, dtcontratacao, nrcontrato, idpessoa, dstipodivida, "
     "dsorigem, cdnumeroparcela, vlcontratado, flsituacao) VALUES ((select "
     "coalesce(max(iddividafundada)+1,1) from shcontabil.tbdividafundada), " +
-    std::string(kUnit) + ", $2, $3, $4, ucword($5), $6, $7, $8, $9, $10, $11, $12, $13)";
+    kUnit + ", $2, $3, $4, ucword($5), $6, $7, $8, $9, $10, $11, $12, $13)";
 
 // The debt of the account's managing unit ($2), year ($3) and number ($4).
-const char* const kDebtOfAccount =
-    "(SELECT iddividafundada FROM shcontabil.tbdividafundada WHERE idunidadegestora = (SELECT "
-    "idunidadegestora FROM shcontabil.tbunidadegestora WHERE cdunidadegestora = $2) AND "
-    "cdanodivida = $3 AND cddivida = $4)";
+const std::string kDebtOfAccount =
+    "(SELECT iddividafundada FROM shcontabil.tbdividafundada WHERE idunidadegestora = " +
+    managingUnitId(2) + " AND cdanodivida = $3 AND cddivida = $4)";
 
 const std::string kIpmAccountInsert =
     "INSERT INTO shcontabil.tbdividafundadacontacontabil (iddividafundadacontacontabil, "
     "cdanoexercicio, iddividafundada, fltipoconta, cdcontacontabil, idplanocontabil) VALUES "
     "((select coalesce(max(iddividafundadacontacontabil)+1,1) from "
     "shcontabil.tbdividafundadacontacontabil), $1, " +
-    std::string(kDebtOfAccount) +
+    kDebtOfAccount +
     ", $5, $6, (SELECT idplanocontabil FROM shcontabil.tbplanocontabil WHERE cdanoexercicio = "
     "$1 AND cdcontacontabil = CAST($6 AS varchar)))";
 
@@ -54,7 +51,7 @@ const std::string kPublicaAccountInsert =
     "idcontacontabilcurta, cdcontacontabilcurta) VALUES ((select "
     "coalesce(max(iddividafundadacontacontabil)+1,1) from "
     "shcontabil.tbdividafundadacontacontabil), $1, " +
-    std::string(kDebtOfAccount) + ", $5, $6, $7, $8, $9)";
+    kDebtOfAccount + ", $5, $6, $7, $8, $9)";
 
 std::string debtCaption(const SourceRow& row) {
     return row["nrcontrato"] + " - " + row["dsdivida"] + " R$ " + row["vlcontratado"];
@@ -108,21 +105,6 @@ Variant accounts(int empresa, std::string statement, std::vector<Expr> params, S
         }}.variant(empresa, std::move(query));
     v.runsAfterFailure = true;
     return v;
-}
-
-// A person look-up asked only for rows whose column is given after trimming.
-RowLookup whenGiven(RowLookup inner, std::string column) {
-    auto begin = std::move(inner.begin);
-    inner.begin = [begin = std::move(begin), column = std::move(column)](
-                      RunContext& ctx, bool& failed) -> RowResolver {
-        RowResolver resolve = begin(ctx, failed);
-        return [resolve, column](const SourceRow& row) -> db::Param {
-            if (isBlank(row[column]))
-                return std::nullopt;
-            return resolve(row);
-        };
-    };
-    return inner;
 }
 
 // ---- IPM ----
@@ -268,7 +250,7 @@ Variant publica() {
     Variant v = debts(6, "Etapa 1 de 2: Sincronizando Dados Cadastrais de Dívidas Fundadas...",
                       publicaDebtsQuery, text("A"));
     v.lookups = {legal::CadastraTextoJuridicoPublica("idfundamentolegal"),
-                 whenGiven(personLookup(CadastraPessoaPublica("idfornecedor")), "idfornecedor")};
+                 personLookup(CadastraPessoaPublica("idfornecedor"))};
     std::vector<Expr> params = accountParams();
     params.push_back(col("idplanocontabil"));
     params.push_back(col("idcontacontabilcurta"));

@@ -25,12 +25,17 @@ std::string applied(const std::string& form, const std::string& operand) {
     return out;
 }
 
-const char* const kInsert =
+}  // namespace
+
+const char* const kTextInsert =
     "INSERT INTO shglobal.tbtextojuridico (idtextojuridico, dttextojuridico, "
     "idcategoriatextojuridico, nrtextojuridico, cdanotextojuridico, dsementa, nmanexo, "
     "flsincronizacao, idusuariolog) VALUES ($1, $2, $3, $4, $5, ucword($6), null, 'S', 1)";
+const char* const kNextTextId = "(select nextval('shglobal.sqidtextojuridico') as next_id)";
 
-}  // namespace
+const std::vector<std::string> kSummaryMarkup{"<p>",    "</p>",    "<strong>", "</strong>",
+                                              "<span>", "</span>", "&nbsp;"};
+const std::vector<std::string> kParagraphMarkup{"<p>", "</p>", "&nbsp;"};
 
 db::Param categoryId(RunContext& ctx, const CategoryForm& form, const std::string& name) {
     db::Param id = clientValue(ctx,
@@ -51,28 +56,21 @@ db::Param findText(RunContext& ctx, const db::Param& category, const std::string
                        {category, number, ValorOuNull(year)});
 }
 
-std::string cleanSummary(std::string summary) {
-    for (const char* tag :
-         {"<p>", "</p>", "<strong>", "</strong>", "<span>", "</span>", "&nbsp;"}) {
-        const std::string t = tag;
-        for (std::size_t at; (at = summary.find(t)) != std::string::npos;)
-            summary.erase(at, t.size());
-    }
-    const char* const blanks = " \t\r\n";
-    const std::size_t first = summary.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return "";
-    return summary.substr(first, summary.find_last_not_of(blanks) - first + 1);
+std::string cleanSummary(std::string summary, const std::vector<std::string>& markup) {
+    for (const std::string& tag : markup)
+        for (std::size_t at; (at = summary.find(tag)) != std::string::npos;)
+            summary.erase(at, tag.size());
+    return Trim(summary);
 }
 
 Registration insertText(RunContext& ctx, const db::Param& category, const LegalText& text) {
     Registration out;
     DrawnInsert d = insertUnderDrawnId(
-        ctx, "(select nextval('shglobal.sqidtextojuridico') as next_id)", kInsert,
+        ctx, kNextTextId, kTextInsert,
         {text.date, category, text.number, ValorOuNull(text.year), cleanSummary(text.summary)},
         [&] { return findText(ctx, category, text.number, text.year); });
     out.id = d.id;
-    out.sql = kInsert;
+    out.sql = kTextInsert;
     out.params = std::move(d.params);
     out.refused = !d.outcome.ok && !d.outcome.duplicate;
     out.message = d.outcome.message;
@@ -90,14 +88,6 @@ Registration registerText(RunContext& ctx, const CategoryForm& form, const Legal
 }
 
 namespace {
-
-std::string trimmed(const std::string& value) {
-    const char* const blanks = " \t\r\n";
-    const std::size_t first = value.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return "";
-    return value.substr(first, value.find_last_not_of(blanks) - first + 1);
-}
 
 const CategoryForm kRoutineCategories{"upper(trim(clear(?)))", std::string("27")};
 
@@ -177,10 +167,10 @@ RowLookup CadastraTextoJuridicoIpm(std::string unitColumn, std::string categoryC
         std::move(column), [=](RunContext& ctx, bool&) -> RowResolver {
             auto routine = std::make_shared<Routine>(ctx);
             return [=](const SourceRow& row) -> db::Param {
-                const std::string unit = trimmed(row[unitColumn]);
-                const std::string category = trimmed(row[categoryColumn]);
-                const std::string year = trimmed(row[yearColumn]);
-                const std::string number = trimmed(row[numberColumn]);
+                const std::string unit = Trim(row[unitColumn]);
+                const std::string category = Trim(row[categoryColumn]);
+                const std::string year = Trim(row[yearColumn]);
+                const std::string number = Trim(row[numberColumn]);
                 if (category.empty() || year.empty() || number.empty())
                     return std::nullopt;
                 const std::string key = unit + '\x1f' + category + '\x1f' + year + '\x1f' + number;
@@ -206,7 +196,7 @@ RowLookup CadastraTextoJuridicoPublica(std::string basisColumn, std::string colu
     return RowLookup{std::move(column), [=](RunContext& ctx, bool&) -> RowResolver {
                          auto routine = std::make_shared<Routine>(ctx);
                          return [=](const SourceRow& row) -> db::Param {
-                             const std::string basis = trimmed(row[basisColumn]);
+                             const std::string basis = Trim(row[basisColumn]);
                              if (basis.empty())
                                  return std::nullopt;
                              return routine->act(basis, [&]() -> db::Param {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/Backend.h"
 #include "run/entity/Entity.h"
@@ -48,9 +49,20 @@ db::Param categoryId(run::RunContext& ctx, const CategoryForm& form, const std::
 db::Param findText(run::RunContext& ctx, const db::Param& category, const std::string& number,
                    const std::string& year);
 
-// A summary without its paragraph, bold and span tags and its non-breaking-space entities
-// (words they joined stay joined), trimmed.
-std::string cleanSummary(std::string summary);
+// The markup a summary loses before it is stored: every occurrence of each, in this order
+// (words a non-breaking-space entity joined stay joined). The full list is IPM's and the
+// register routines'; Betha Sapo's sources lose only paragraphs and the entity.
+extern const std::vector<std::string> kSummaryMarkup;
+extern const std::vector<std::string> kParagraphMarkup;
+
+// A summary without `markup`, then trimmed of blanks and control characters.
+std::string cleanSummary(std::string summary,
+                         const std::vector<std::string>& markup = kSummaryMarkup);
+
+// The insert of a new text ($1 the drawn id, then date, category, number, year and summary,
+// stored through ucword) and the draw of its id (column next_id).
+extern const char* const kTextInsert;
+extern const char* const kNextTextId;
 
 // The text's id, registering it when missing: an id drawn from shglobal.sqidtextojuridico, the
 // summary cleaned and stored through ucword. The drawn id is used only when its insert went in:

@@ -12,6 +12,7 @@
 #include "entities/legal/UniCadTexJur.h"
 #include "run/entity/ClientCalls.h"
 #include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/UniFunDivers.h"
 #include "run/log/LogExecucao.h"
 
 namespace orvane::entities {
@@ -28,12 +29,6 @@ const char* const kCategoryLookup =
 const char* const kMissingCategory = "Erro!! Categoria de Texto Jurídico não encontrada. ";
 // Betha Sapo and Equiplano file a text of a category the central database does not list here.
 const char* const kFallbackCategory = "27";
-
-const char* const kNextId = "(select nextval('shglobal.sqidtextojuridico') as next_id)";
-const char* const kInsert =
-    "INSERT INTO shglobal.tbtextojuridico (idtextojuridico, dttextojuridico, "
-    "idcategoriatextojuridico, nrtextojuridico, cdanotextojuridico, dsementa, nmanexo, "
-    "flsincronizacao, idusuariolog) VALUES ($1, $2, $3, $4, $5, ucword($6), null, 'S', 1)";
 
 // What the category look-up of one item came to: a name the central database does not list
 // ends an IPM item at that row. The rows before it are still written; it is logged only when
@@ -98,7 +93,7 @@ RowLookup drawnId() {
                 return [&ctx](const SourceRow& row) -> db::Param {
                     if (row.isNull("idcategoriatextojuridico") || !row.isNull("idtextojuridico"))
                         return std::nullopt;
-                    return clientValue(ctx, kNextId);
+                    return clientValue(ctx, legal::kNextTextId);
                 };
             }};
 }
@@ -120,20 +115,10 @@ std::function<bool(RunContext&)> missingCategoryEndsItem(std::shared_ptr<Categor
     };
 }
 
-// The summary with `tags` removed, then trimmed of blanks and control characters.
-Expr cleaned(std::vector<std::string> tags) {
-    return [tags = std::move(tags)](const SourceRow& row) -> db::Param {
-        std::string summary = row["dsementa"];
-        for (const std::string& t : tags)
-            for (std::size_t at; (at = summary.find(t)) != std::string::npos;)
-                summary.erase(at, t.size());
-        std::size_t first = 0;
-        std::size_t end = summary.size();
-        while (first < end && static_cast<unsigned char>(summary[first]) <= ' ')
-            ++first;
-        while (end > first && static_cast<unsigned char>(summary[end - 1]) <= ' ')
-            --end;
-        return summary.substr(first, end - first);
+// The summary without `markup`, trimmed.
+Expr cleaned(std::vector<std::string> markup) {
+    return [markup = std::move(markup)](const SourceRow& row) -> db::Param {
+        return legal::cleanSummary(row["dsementa"], markup);
     };
 }
 
@@ -148,7 +133,7 @@ Variant variant(int empresa, SqlText query, std::string errorPrefix, Expr date, 
     auto state = std::make_shared<CategoryState>();
     UnitParts parts{.caption = kCaption,
                     .errorPrefix = std::move(errorPrefix),
-                    .statement = kInsert,
+                    .statement = legal::kTextInsert,
                     .params = {col("next_id"), std::move(date), col("idcategoriatextojuridico"),
                                colText("nrtextojuridico"),
                                ValorOuNull(colText("cdanotextojuridico")), std::move(summary)},
@@ -163,27 +148,14 @@ Variant variant(int empresa, SqlText query, std::string errorPrefix, Expr date, 
     return v;
 }
 
-bool isInteger(const std::string& text) {
-    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (i == text.size())
-        return false;
-    for (; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    return true;
-}
-
 // One condition per stored text, with the text's own year and its number compared as text.
 std::string storedTextsLeftOut(const db::ResultSet& present) {
     std::string lines;
     for (std::size_t r = 0; r < present.rowCount(); ++r) {
-        std::string year;
-        if (present.isNull(r, 1))
-            year = "tj.txjano IS NULL";
-        else if (isInteger(std::string(present.value(r, 1))))
-            year = "tj.txjano = " + std::string(present.value(r, 1));
-        else
-            continue;
+        // The client's year is a whole number; the key rule keeps it one in the text.
+        const std::string year = present.isNull(r, 1)
+                                     ? std::string("tj.txjano IS NULL")
+                                     : "tj.txjano = " + preFilterKey(present.value(r, 1));
         lines += " AND NOT(upper(trim(ct.tctdescricao)) = upper(trim(" +
                  QuotedStr(present.value(r, 0)) + ")) AND " + year +
                  " AND cast(tj.txjnumero as varchar) = " + QuotedStr(present.value(r, 2)) + ") ";
@@ -205,8 +177,7 @@ Variant ipm() {
                    s.ano + " AND  " + " mt.movdata IS NOT NULL ";
         },
         "Erro ao sincronizar os Textos Jurídicos de Servidores. ", invertedDate(),
-        [](const SourceRow& row) -> db::Param { return legal::cleanSummary(row["dsementa"]); },
-        std::nullopt);
+        cleaned(legal::kSummaryMarkup), std::nullopt);
     v.preFilter = PreFilter{
         fixedText("SELECT    ct.nmcategoriatextojuridico,   tj.cdanotextojuridico,   "
                   "tj.nrtextojuridico  FROM    shglobal.tbtextojuridico tj INNER JOIN   "
@@ -230,7 +201,7 @@ Variant betha() {
                    s.ano + " ";
         },
         "Erro ao sincronizar os Textos Jurídicos. ", FormataDataSql(colText("dttextojuridico")),
-        cleaned({"<p>", "</p>", "&nbsp;"}), kFallbackCategory);
+        cleaned(legal::kParagraphMarkup), kFallbackCategory);
     v.codeColumn = "cdcdtextojuridico";
     return v;
 }

@@ -2,6 +2,7 @@
 // come from, when a city is needed, what a refusal does.
 #include "entities/persons/UniCadPessoa.h"
 
+#include "run/entity/FindOrCreate.h"
 #include "run/entity/LibFuncaoDiv.h"
 #include "run/entity/UniFunDivers.h"
 
@@ -116,6 +117,7 @@ PersonUse CadastraPessoaIpm(std::string documentColumn) {
 
 PersonUse CadastraPessoaPublica(std::string supplierColumn) {
     PersonUse use;
+    use.needed = given(supplierColumn);
     use.detailsFirst = true;
     use.details = DetailsQuery{
         "SELECT   CASE WHEN pe.DTYPE = 'PessoaJuridicaEntity' THEN 'J' ELSE 'F' END AS fltipo,   "

@@ -16,7 +16,8 @@ namespace orvane::entities {
 run::PersonUse CadastraPessoaIpm(std::string documentColumn);
 
 // e-Pública: the person of a supplier id, read from fornecedor/pessoa and stored without city;
-// refusals are only logged. A supplier the source does not have gives a null person.
+// refusals are only logged. A blank supplier id gives a null person without a statement, as
+// does a supplier the source does not have.
 run::PersonUse CadastraPessoaPublica(std::string supplierColumn);
 
 // Where the inline forms' city comes from.

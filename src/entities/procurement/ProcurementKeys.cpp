@@ -1,5 +1,7 @@
 #include "entities/procurement/ProcurementKeys.h"
 
+#include "entities/UnitBuilder.h"
+
 namespace orvane::entities {
 
 namespace {
@@ -10,14 +12,9 @@ std::string p(int n) {
 
 }  // namespace
 
-std::string managingUnitByCode(int n) {
-    return "(SELECT idunidadegestora FROM shcontabil.tbunidadegestora WHERE cdunidadegestora = " +
-           p(n) + ")";
-}
-
 std::string bidByKey(int n) {
     return "(SELECT idlicitacao FROM shsincronizacao.tblicitacao WHERE idunidadegestora = " +
-           managingUnitByCode(n) + " AND cdanoexercicio = " + p(n + 1) +
+           managingUnitId(n) + " AND cdanoexercicio = " + p(n + 1) +
            " AND nrlicitacao = " + p(n + 2) + ")";
 }
 

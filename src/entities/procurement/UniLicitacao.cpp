@@ -51,7 +51,7 @@ const std::string kUpdateOrInsert =
     "idtipojulgamento, dtlicitacao, dsfinalidade, idsituacaolicitacao, vllicitacao, "
     "flsincronizado, idusuariolog) SELECT (SELECT nextval('shsincronizacao.sqidlicitacao') as "
     "next_id), " +
-    managingUnitByCode(1) + ", $2, $3, " + kModality +
+    managingUnitId(1) + ", $2, $3, " + kModality +
     ", $5, $6, $11, $7, $8, $9, $10, 'S', 1 WHERE NOT EXISTS (SELECT 1 FROM atualizado)";
 
 std::string bidsQuery(const RunSettings& s) {

@@ -2,6 +2,7 @@
 // current situation and address. A work is identified by managing unit, year and number; one
 // already in the client database is refreshed in place (its visibility in the mobile
 // application stays as the client set it), a new one is inserted visible.
+#include "entities/UnitBuilder.h"
 #include "entities/Units.h"
 #include "entities/persons/UniCadPessoa.h"
 
@@ -15,8 +16,7 @@ const char* const kCaption = "Sincronizando Dados Cadastrais de Obras Públicas.
 const char* const kPrefix = "Erro ao sincronizar os dados de Obras Públicas. ";
 
 // The managing unit by its code, bound: a work whose unit is not registered gets null.
-const std::string kUnit =
-    "(select idunidadegestora from shcontabil.tbunidadegestora where cdunidadegestora = $1)";
+const std::string kUnit = managingUnitId(1);
 
 // "-" degrees "." minutes seconds, null when a part is.
 std::string coordinate(const std::string& degrees, const std::string& minutes,

@@ -32,11 +32,6 @@ std::string accountId(int yearParam, int codeParam) {
            std::to_string(yearParam) + " AND cdcontareceita = $" + std::to_string(codeParam) + ")";
 }
 
-std::string managingUnitId(int codeParam) {
-    return "(SELECT idunidadegestora FROM shcontabil.tbunidadegestora WHERE cdunidadegestora = $" +
-           std::to_string(codeParam) + ")";
-}
-
 std::string resourceLinkId(int yearParam, int codeParam) {
     return "(SELECT idvinculorecurso FROM shcontabil.tbvinculorecurso WHERE cdanoexercicio = $" +
            std::to_string(yearParam) + " AND cdvinculorecurso = $" + std::to_string(codeParam) +

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "entities/UnitBuilder.h"
 #include "run/entity/Entity.h"
 
 namespace orvane::entities {
@@ -16,10 +17,9 @@ void refreshRevenueView(run::RunContext& ctx);
 void setPostingFlagsFromView(run::RunContext& ctx);
 
 // Scalar sub-selects of the ids the revenue tables refer to, each code its own parameter:
-// the account of the year ($y, $c), the managing unit ($u), the resource link of the year
-// ($y, $l).
+// the account of the year ($y, $c), the resource link of the year ($y, $l); the managing unit
+// is managingUnitId of UnitBuilder.h.
 std::string accountId(int yearParam, int codeParam);
-std::string managingUnitId(int codeParam);
 std::string resourceLinkId(int yearParam, int codeParam);
 
 // Elotech revenue codes after the leading 4 or 9: the raw code on Oracle, otherwise blanks

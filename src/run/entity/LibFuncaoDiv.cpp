@@ -59,6 +59,16 @@ bool isBlank(std::string_view text) {
     return true;
 }
 
+std::string Trim(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t end = text.size();
+    while (first < end && isBlankByte(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (end > first && isBlankByte(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    return std::string(text.substr(first, end - first));
+}
+
 db::Param FormataNumeroSql(std::string_view text) {
     if (isBlank(text))
         return std::nullopt;

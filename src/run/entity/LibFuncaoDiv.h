@@ -11,6 +11,10 @@ namespace orvane::run {
 // The helpers below test for blank but never trim what they pass on.
 bool isBlank(std::string_view text);
 
+// The text without its leading and trailing blanks and control characters (those isBlank
+// passes over).
+std::string Trim(std::string_view text);
+
 // Source amounts arrive with a decimal comma: blank gives NULL, otherwise every comma becomes
 // a point (only commas: "1.234,56" gives "1.234.56").
 db::Param FormataNumeroSql(std::string_view text);

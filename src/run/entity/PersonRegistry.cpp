@@ -135,6 +135,8 @@ db::Param PersonRegistry::register_(const SourceRow& details, const std::string&
 }
 
 db::Param PersonRegistry::resolve(const SourceRow& row) {
+    if (use_.needed && !use_.needed(row))
+        return std::nullopt;
     std::unique_ptr<db::Query, void (*)(db::Query*)> open(nullptr,
                                                           [](db::Query* q) { q->close(); });
     std::optional<SourceRow> details;

@@ -50,6 +50,9 @@ struct PersonUse {
     // The document looked up, from the caller's row (or from the details row when
     // `detailsFirst`). A blank document gives a null person without any statement.
     std::function<std::string(const SourceRow&)> document;
+    // Only when this holds on the caller's row is the person looked for; otherwise null, no
+    // statement (a row that names no supplier).
+    std::function<bool(const SourceRow&)> needed{};
     std::string lookupSql;  // $1 the document: idpessoa
     // No query: the caller's own row holds the details.
     std::optional<DetailsQuery> details;
