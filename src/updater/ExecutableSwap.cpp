@@ -105,7 +105,7 @@ int ExecutableSwap::removeStale(const std::filesystem::path& programDir,
         const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
             continue;
-        // Unlinked while still locked by us, so no updater can take it up in between.
+        // Its updater held the lock until it died; removed while we hold it in turn.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0)
             ++removed;
         ::close(fd);
