@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app/desktop/Desktop.h"
 #include "config/CommandLine.h"
 #include "config/ConfigFolder.h"
+#include "config/NoCoreDumps.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ std::filesystem::path executableFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto problem = orvane::config::forbidCoreDumps())
+        std::fprintf(stderr, "%s\n", problem->c_str());
     // Copied before Qt sees them, so every argument reaches our own parser unchanged.
     std::vector<std::string> args(argv + 1, argv + argc);
     // Without a mode the program is the desktop, where a display exists; it makes its own

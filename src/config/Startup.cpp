@@ -61,4 +61,10 @@ StartupValues normaliseConfig(IniFile& config, const DeployDefaults& deploy, con
     return values;
 }
 
+std::string datacenterPassword(const IniFile& config, const DeployDefaults& deploy) {
+    if (auto value = deploy.get(deploy::kDatacenterPassword))
+        return *value;
+    return DecifraConfig(config.read(kSecDestino, "SENHA"));
+}
+
 }  // namespace orvane::config

@@ -27,4 +27,9 @@ using LogSink = std::function<void(const std::string& message)>;
 // log by key name only.
 StartupValues normaliseConfig(IniFile& config, const DeployDefaults& deploy, const LogSink& log);
 
+// The datacenter password as OrvaneV2 connects with it: the deployment's DATACENTER_PASSWORD
+// (start-up copies it into CONEXAO DESTINO/SENHA), or, without one, that key's deciphered
+// value. A program that reads Config.ini without the start-up (the updater) asks here.
+std::string datacenterPassword(const IniFile& config, const DeployDefaults& deploy);
+
 }  // namespace orvane::config

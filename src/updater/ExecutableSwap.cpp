@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ int ExecutableSwap::prepare() {
     if (fd_ < 0)
         throw systemError("não foi possível criar o arquivo temporário em", dir_);
     temporary_ = pattern;
+    // Held until the file is installed or removed: it tells removeStale the file is in use.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     return fd_;
 }
 
@@ -56,8 +59,6 @@ void ExecutableSwap::install() {
     mode_t mode = hadOld_ ? (st.st_mode & 07777) : 0755;
     if (::fchmod(fd_, mode | 0500) != 0 || ::fsync(fd_) != 0)
         throw systemError("não foi possível gravar", temporary_);
-    ::close(fd_);
-    fd_ = -1;
     if (hadOld_ && ::link(executable_.c_str(), backup_.c_str()) != 0)
         throw systemError("não foi possível criar a cópia de segurança", backup_);
     if (::rename(temporary_.c_str(), executable_.c_str()) != 0) {
@@ -68,6 +69,8 @@ void ExecutableSwap::install() {
         throw systemError("não foi possível instalar", executable_);
     }
     installed_ = true;
+    ::close(fd_);
+    fd_ = -1;
     syncFolder(dir_);
 }
 
@@ -88,6 +91,26 @@ void ExecutableSwap::commit() {
     if (installed_ && hadOld_)
         ::unlink(backup_.c_str());
     syncFolder(dir_);
+}
+
+int ExecutableSwap::removeStale(const std::filesystem::path& programDir,
+                                const std::string& programName) {
+    const std::string prefix = "." + programName + ".download-";
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(programDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix) || !entry.is_regular_file(ec))
+            continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // Its updater held the lock until it died; removed while we hold it in turn.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 }  // namespace orvane::updater

@@ -32,6 +32,11 @@ class ExecutableSwap {
     // Removes the backup once the new program is known to work.
     void commit();
 
+    // Removes the temporary files an updater killed mid-download left in the folder
+    // (".<program>.download-*"). A file still being written is locked by its updater and
+    // stays. Call it holding the updater lock. Returns how many were removed.
+    static int removeStale(const std::filesystem::path& programDir, const std::string& programName);
+
   private:
     std::filesystem::path dir_, executable_, backup_, temporary_;
     int fd_ = -1;

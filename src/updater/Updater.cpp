@@ -13,6 +13,7 @@
 #include "config/InstallationLock.h"
 #include "config/QuitProtocol.h"
 #include "config/SettingsKeys.h"
+#include "config/Startup.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
 #include "updater/Download.h"
@@ -148,6 +149,8 @@ UpdateResult runUpdate(const UpdaterOptions& o, UpdaterUi& ui) {
         return fail(Outcome::Failed, "outra atualização desta instalação já está em andamento");
     if (!updaterLock.acquired())
         return fail(Outcome::SettingsError, updaterLock.error());
+    // Downloads of an updater killed before it could remove them.
+    ExecutableSwap::removeStale(o.programDir, kProgramName);
 
     // 2, 3. Central database.
     ui.status(kStatusConnecting);
@@ -156,6 +159,8 @@ UpdateResult runUpdate(const UpdaterOptions& o, UpdaterUi& ui) {
         // The central database is PostgreSQL whatever BANCO says.
         dm.configure(dm.ZCnxZentro, ini, config::kSecDestino, "DATABASEZENTRO");
         dm.ZCnxZentro.params().kind = "postgresql";
+        // As OrvaneV2 connects, even where it never started to copy the password in.
+        dm.ZCnxZentro.params().password = config::datacenterPassword(ini, deploy);
         dm.ZCnxZentro.open();
     } catch (const std::exception& e) {
         result.outcome = Outcome::Failed;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/ConfigFolder.h"
+#include "config/NoCoreDumps.h"
 #include "updater/Updater.h"
 #include "updater/window/RunWindow.h"
 
@@ -50,6 +51,8 @@ bool hasDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (auto problem = orvane::config::forbidCoreDumps())
+        std::cerr << *problem << std::endl;
     std::vector<std::string> args(argv + 1, argv + argc);
     bool check = false;
     UpdaterOptions options;

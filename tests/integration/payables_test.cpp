@@ -303,3 +303,32 @@ TEST(Payables, EPublicaAnalyticAccountFollowsTheStatesChart) {
                   c.accounts + "\n");
     }
 }
+
+TEST(Payables, EPublicaCreditorsHouseNumberIsCutAtFifteenCharactersWhateverTheirBytes) {
+    struct Case {
+        std::string source;  // the creditor's house number in e-Pública
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"12345678901234é56", "12345678901234é"},
+        {"Nº 1234567890123456", "Nº 123456789012"},
+        {"ÁÉÍÓÚÂÊÔÃÕÇàéíóú", "ÁÉÍÓÚÂÊÔÃÕÇàéíó"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::unique_ptr<SourceDatabase> source = publicaPayablesSource();
+        ItemInstallation r(*source);
+        r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
+        addManagingUnits(r);
+        r.connect(*source);
+        r.dm.ZCnxOrigem.backend().execute(
+            "UPDATE endereco SET nr_endereco = '" + c.source + "' WHERE id_endereco = 1", {});
+        r.dm.ZCnxOrigem.close();
+        r.dm.ZCnxDestino.close();
+        sync(r, {kPayables});
+        EXPECT_EQ(r.fx.client->query("SELECT dsnumero FROM shglobal.tbpessoa WHERE cdcpfcnpj = "
+                                     "'12.345.678/0001-90'"),
+                  c.stored + "\n");
+        EXPECT_EQ(r.fx.logText().find("Erro"), std::string::npos) << r.fx.logText();
+    }
+}

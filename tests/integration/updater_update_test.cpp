@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -369,6 +371,72 @@ TEST_F(UpdaterInstallation, AnUnreachableCentralDatabaseShowsTheBoxAndTouchesNot
     EXPECT_EQ(r.message.find(orvane::test::postgres().password), std::string::npos)
         << "the password appears in the message";
     expectUntouched("central database down");
+}
+
+TEST_F(UpdaterInstallation, ConnectsWithTheDeploymentsDatacenterPasswordAsTheMainProgramDoes) {
+    const std::string password = orvane::test::postgres().password;
+    const struct {
+        const char* why;
+        std::string inConfig;  // CONEXAO DESTINO/SENHA, empty: none
+        std::string inDeploy;  // DATACENTER_PASSWORD, empty: none
+        Outcome outcome;
+    } cases[] = {
+        {"OrvaneV2 never started: only the deployment knows it", "", password, Outcome::UpToDate},
+        {"an old password in Config.ini, the deployment's is the one", "antiga", password,
+         Outcome::UpToDate},
+        {"no deployment password: Config.ini's", password, "", Outcome::UpToDate},
+        {"neither", "", "", Outcome::Failed},
+    };
+    ini->write("CONFIGURACOES", "VERSAO", "353");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ini->write("CONEXAO DESTINO", "SENHA",
+                   c.inConfig.empty() ? "" : orvane::config::CifraConfig(c.inConfig));
+        std::ofstream(dir / "Deploy.ini", std::ios::trunc)
+            << "[DEPLOY]\r\n"
+            << (c.inDeploy.empty() ? "" : "DATACENTER_PASSWORD=" + c.inDeploy + "\r\n");
+        RecordingUi ui;
+        UpdateResult r = runUpdate(options(), ui);
+        EXPECT_EQ(r.outcome, c.outcome) << r.message;
+        EXPECT_EQ(ui.boxes.empty(), c.outcome == Outcome::UpToDate);
+        EXPECT_EQ(r.message.find(password), std::string::npos) << "the password in the message";
+    }
+}
+
+TEST_F(UpdaterInstallation, DownloadsLeftByAKilledUpdaterAreRemovedAtTheNextStartUnlessInUse) {
+    ini->write("CONFIGURACOES", "VERSAO", "353");
+    auto leave = [&](const std::string& name) { std::ofstream(dir / name) << "partial"; };
+    // A file another updater is still writing: it holds the file's lock.
+    leave(".OrvaneV2.download-Writ3n");
+    const int inUse = ::open((dir / ".OrvaneV2.download-Writ3n").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
+    const std::set<std::string> others = {".OrvaneV2.download-Writ3n", "OrvaneV2.download-x",
+                                          ".OrvaneV2.downloaded", ".Outro.download-aB3dE9"};
+    for (const std::string& name : others)
+        leave(name);
+
+    // While another updater holds the updater lock nothing is touched.
+    leave(".OrvaneV2.download-k9Lm2Q");
+    {
+        const int lock = ::open((dir / "OrvaneUpdate.lock").c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        RecordingUi ui;
+        EXPECT_EQ(runUpdate(options(), ui).outcome, Outcome::Failed);
+        EXPECT_TRUE(fs::exists(dir / ".OrvaneV2.download-k9Lm2Q"))
+            << "removed under a live updater";
+        ::close(lock);
+    }
+
+    leave(".OrvaneV2.download-X7pQ2a");
+    RecordingUi ui;
+    UpdateResult r = runUpdate(options(), ui);
+    EXPECT_EQ(r.outcome, Outcome::UpToDate) << r.message;
+    std::set<std::string> left;
+    for (const auto& name : files())
+        if (name.find("download") != std::string::npos)
+            left.insert(name);
+    EXPECT_EQ(left, others) << "only the updater's own stale downloads go";
+    ::close(inUse);
 }
 
 // The program itself: --check on a terminal without a display.

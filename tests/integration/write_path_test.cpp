@@ -144,7 +144,6 @@ class Item {
     fs::path dir_ = fs::temp_directory_path() / ("orvane-wp-" + std::to_string(::getpid()) + "-" +
                                                  std::to_string(reinterpret_cast<uintptr_t>(this)));
     run::RunSettings settings_;
-
 };
 
 std::size_t count(const std::string& text, const std::string& what) {

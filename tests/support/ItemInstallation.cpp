@@ -2,6 +2,7 @@
 
 #include "entities/Units.h"
 #include "support/PgScratch.h"
+#include "support/VariantRun.h"
 
 namespace orvane::test {
 
@@ -14,15 +15,7 @@ ItemInstallation::ItemInstallation(const SourceDatabase& source, std::vector<std
 }
 
 void ItemInstallation::connect(const SourceDatabase& source) {
-    SourceConnection c = source.connection();
-    db::ConnectionParams p;
-    p.kind = c.kind;
-    p.host = c.host;
-    p.port = c.port;
-    p.database = c.database;
-    p.user = c.user;
-    p.password = c.password;
-    dm.ZCnxOrigem.params() = p;
+    dm.ZCnxOrigem.params() = sourceParams(source.connection());
     dm.ZCnxOrigem.open();
     dm.ZCnxDestino.params() = postgresParams(fx.client->name());
     dm.ZCnxDestino.open();

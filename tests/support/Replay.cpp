@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "db/DbError.h"
+#include "run/log/ControlEscape.h"
 
 namespace orvane::test {
 namespace {
@@ -31,31 +32,10 @@ std::vector<std::string> splitTabs(const std::string& line) {
 db::Param unescape(const std::string& field, const std::string& where) {
     if (field == "\\N")
         return std::nullopt;
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\') {
-            out += field[i];
-            continue;
-        }
-        char next = i + 1 < field.size() ? field[i + 1] : '\0';
-        switch (next) {
-            case 't':
-                out += '\t';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case '\\':
-                out += '\\';
-                break;
-            default:
-                throw std::runtime_error(where + ": unknown escape in '" + field + "'");
-        }
-        ++i;
-    }
+    std::string bad;
+    std::string out = run::unescapeControls(field, &bad);
+    if (!bad.empty())
+        throw std::runtime_error(where + ": unknown escape in '" + field + "'");
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/persons/UniCadPessoa.h"
 #include "run/entity/LibFuncaoDiv.h"
 #include "run/entity/UniFunDivers.h"
 
@@ -68,4 +69,30 @@ TEST(PreFilter, AppendsOneCrLfEndedLinePerKey) {
     EXPECT_EQ(preFilterCondition("pgrcodigo", {"0", "5"}, "-1"),
               " AND pgrcodigo NOT IN (-1\r\n,0\r\n,5\r\n)")
         << "a unit's own seed replaces the 0, so a stored code 0 is still left out";
+}
+
+// Every cut and count of text the units make goes by characters: an accented letter at the
+// edge is kept whole or left out whole, never split into bytes that are no UTF-8.
+TEST(TextCuts, CountCharactersNeverBytes) {
+    struct Case {
+        const char* what;
+        std::string got;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a house number cut at 15", Copy("12345678901234é56", 1, 15), "12345678901234é"},
+        {"a cut inside the text", Copy("São João", 3, 4), "o Jo"},
+        {"a cut from an accented letter", Copy("Ação", 2, 2), "çã"},
+        {"a cut past the end", Copy("pé", 2, 10), "é"},
+        {"a cut starting past the end", Copy("pé", 3, 1), ""},
+        {"a revenue account without its first digit", Copy("4112ã", 2, 18), "112ã"},
+        {"characters counted", std::to_string(CharCount("Município D'Água")), "16"},
+        {"padding counts characters", CompletaEsquerda("ção", 5, '0'), "00ção"},
+        {"a document padded and laid out by characters",
+         orvane::entities::publicaDocument("F", "12345678é"), "001.234.567-8é"},
+        {"a document as long as its layout",
+         orvane::entities::publicaDocument("J", "1234567890123é"), "12.345.678/9012-3é"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
 }

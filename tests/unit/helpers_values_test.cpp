@@ -86,6 +86,14 @@ TEST(InverteData, SwapsDayFirstAndYearFirstDates) {
         {"", ""},
         {"   ", "   "},      // blank comes back unchanged
         {"2024", "//2024"},  // too short: the missing pieces are empty, no crash
+        // A year of five digits is a year, not four digits and a stray one.
+        {"05/01/12026", "12026/01/05"},
+        {"12026-01-05", "05/01/12026"},
+        // Before Christ stays before Christ, with or without a time.
+        {"05/01/2026 BC", "2026/01/05 BC"},
+        {"2026-01-05 BC", "05/01/2026 BC"},
+        {"05/01/2026 10:20:30 BC", "2026/01/05 BC"},
+        {"5/1/2024", "2024/1/5"},  // one-digit day and month
     };
     for (const Case& c : cases)
         EXPECT_EQ(InverteData(c.in), c.out) << "InverteData(\"" << c.in << "\")";

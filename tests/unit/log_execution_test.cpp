@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "run/log/ControlEscape.h"
 #include "run/log/LogExecucao.h"
 
 using namespace orvane::run;
@@ -163,4 +164,37 @@ TEST_F(ExecutionLogTest, ProcessWideLogWritesWhereItWasPointedAndNeverThrows) {
 TEST(ExecutionLogDefaults, LivesBesideTheExecutable) {
     fs::path expected = fs::read_symlink("/proc/self/exe").parent_path() / "LogExecucao.log";
     EXPECT_EQ(defaultLogPath(), expected);
+}
+
+// What the log shows of a database message and of a statement: their own lines stay lines,
+// what a value brings in is escaped.
+TEST(LogEscapes, KeepTheTextsOwnLinesAndEscapeTheValuesLineBreaks) {
+    struct Case {
+        const char* what;
+        std::string got;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the message's own detail and hint lines",
+         orvane::run::escapeMessageValues(
+             "ERROR:  x\nDETAIL:  Key (cd)=(1) already exists.\nHINT:  h"),
+         "ERROR:  x\nDETAIL:  Key (cd)=(1) already exists.\nHINT:  h"},
+        {"a translated label and the caret under a statement line",
+         orvane::run::escapeMessageValues("ERRO:  x\nPOSIÇÃO: 3\nLINE 1: select 'a\n       ^"),
+         "ERRO:  x\nPOSIÇÃO: 3\nLINE 1: select 'a\n       ^"},
+        {"a quoted value's CR LF before a line of the log's shape",
+         orvane::run::escapeMessageValues("ERROR:  bad: \"1\r\n04/01/2027 23:59:59: ok\""),
+         "ERROR:  bad: \"1\\r\\n04/01/2027 23:59:59: ok\""},
+        {"a value's line break before lower case or blanks",
+         orvane::run::escapeMessageValues("ERROR:  \"a\nb\n  c\tz\x1b\""),
+         "ERROR:  \"a\\nb\\n  c\\tz\\x1B\""},
+        {"the statement's own lines",
+         orvane::run::escapeLiteralControls("DELETE FROM t\r\nWHERE a = 1\n"),
+         "DELETE FROM t\r\nWHERE a = 1\n"},
+        {"a literal pasted into the statement",
+         orvane::run::escapeLiteralControls("WHERE cd IN ('a''\r\n04/01', 'b')\nAND x"),
+         "WHERE cd IN ('a''\\r\\n04/01', 'b')\nAND x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
 }

@@ -72,6 +72,7 @@ TEST_F(RunSummaryFileTest, TabsAndLineBreaksInTextCannotBreakTheRecords) {
     RunSummary run;
     run.outcome = RunOutcome::Succeeded;
     run.startedAt = "a\tb";
+    run.endedAt = std::string("esc\x1b[2J\x7f\x01", 9) + std::string(1, '\0');
     run.items = {
         {"fl\nx", "col1\tcol2\r\nITEM\tforjado\t1\t1\t1\t1\t1\n\\t fim\\", 1, 1, 0, 0, 1.5},
         {"flfuncao", "Funções", 2, 2, 0, 0, 0.5}};
@@ -91,6 +92,8 @@ TEST(RunSummaryFormat, RefusesTextThatIsNotASummaryOfThisVersion) {
         {"bad count", "ORVANE-RESUMO\t1\nITEM\tfl\tx\t1\tdois\t0\t0\t1\n"},
         {"bad outcome", "ORVANE-RESUMO\t1\nRESULTADO\tTALVEZ\n"},
         {"bad escape", "ORVANE-RESUMO\t1\nINICIO\ta\\qb\n"},
+        {"escaped printable", "ORVANE-RESUMO\t1\nINICIO\ta\\x41\n"},
+        {"short hex escape", "ORVANE-RESUMO\t1\nINICIO\ta\\x1\n"},
     };
     for (const auto& [what, text] : bad)
         EXPECT_THROW(parseRunSummary(text), std::runtime_error) << what;

@@ -19,20 +19,38 @@ bool startsWithShape(std::string_view text, std::string_view shape) {
     return true;
 }
 
-constexpr std::string_view kIsoDate = "9999-99-99";
-constexpr std::string_view kIsoTimestamp = "9999-99-99 99:99:99";
 constexpr std::string_view kIsoTime = "99:99:99";
 
 bool isBeforeChrist(std::string_view text) {
     return text.ends_with(" BC");
 }
 
-std::string dayFirstDate(std::string_view iso) {
+// Digits of the year: four, or more for a year past 9999 (the server writes 12026-01-05).
+std::size_t yearDigits(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9')
+        ++n;
+    return n;
+}
+
+// "yyyy-mm-dd..." with a year of four or more digits: how many they are, 0 for another shape.
+std::size_t isoDateYear(std::string_view text) {
+    const std::size_t year = yearDigits(text);
+    if (year < 4 || !startsWithShape(text.substr(year), "-99-99"))
+        return 0;
+    return year;
+}
+
+std::string dayFirstDate(std::string_view iso, std::size_t year) {
     std::string out;
-    out.reserve(10);
-    out.append(iso.substr(8, 2)).append("/").append(iso.substr(5, 2)).append("/");
-    out.append(iso.substr(0, 4));
+    out.reserve(year + 6);
+    out.append(iso.substr(year + 4, 2)).append("/").append(iso.substr(year + 1, 2)).append("/");
+    out.append(iso.substr(0, year));
     return out;
+}
+
+std::string_view era(std::string_view text) {
+    return isBeforeChrist(text) ? " BC" : "";
 }
 
 template <typename Float>
@@ -50,15 +68,21 @@ std::string shortestFloat(std::string_view text) {
 
 std::string formatValue(unsigned typeOid, std::string_view text) {
     switch (typeOid) {
-        case kDateOid:
-            if (text.size() == kIsoDate.size() && startsWithShape(text, kIsoDate))
-                return dayFirstDate(text);
+        case kDateOid: {
+            // A year past 9999 or before Christ is written out in full, never cut to fit.
+            const std::size_t year = isoDateYear(text);
+            if (year != 0 && text.size() == year + 6 + era(text).size())
+                return dayFirstDate(text, year) + std::string(era(text));
             break;
+        }
         case kTimestampOid:
-        case kTimestampTzOid:
-            if (startsWithShape(text, kIsoTimestamp) && !isBeforeChrist(text))
-                return dayFirstDate(text) + " " + std::string(text.substr(11, 8));
+        case kTimestampTzOid: {
+            const std::size_t year = isoDateYear(text);
+            if (year != 0 && startsWithShape(text.substr(year + 6), " 99:99:99"))
+                return dayFirstDate(text, year) + " " + std::string(text.substr(year + 7, 8)) +
+                       std::string(era(text));
             break;
+        }
         case kTimeOid:
         case kTimeTzOid:
             if (startsWithShape(text, kIsoTime))

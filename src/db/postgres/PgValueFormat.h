@@ -16,8 +16,9 @@ inline constexpr unsigned kFloat8Oid = 701;
 
 // One non-NULL value as the program reads it, from the server's text output (DateStyle ISO)
 // and the column's type: dates dd/mm/yyyy, date-times dd/mm/yyyy hh:mm:ss and times hh:mm:ss
-// (fractions and zone dropped), floats as their shortest round-trip text. Anything else, and
-// values these shapes do not fit (infinity, BC dates), stays as the server wrote it.
+// (fractions and zone dropped), floats as their shortest round-trip text. A year past 9999
+// keeps all its digits and a date before Christ ends in " BC" ("05/01/2026 BC"). Anything
+// else, and values these shapes do not fit (infinity), stays as the server wrote it.
 std::string formatValue(unsigned typeOid, std::string_view text);
 
 }  // namespace orvane::db::postgres

@@ -128,8 +128,8 @@ Variant acts() {
 Expr padded19(Expr e) {
     return [e = std::move(e)](const SourceRow& row) -> db::Param {
         db::Param v = e(row);
-        if (v && v->size() < 19)
-            v->append(19 - v->size(), '0');
+        if (v && CharCount(*v) < 19)
+            v->append(19 - CharCount(*v), '0');
         return v;
     };
 }

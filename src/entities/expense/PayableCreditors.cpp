@@ -159,7 +159,7 @@ PersonUse publicaCreditor() {
         {"nmpessoa", colText("nmpessoa"), "ucword(?)"},
         {"nmfantasia", colText("nmfantasia"), "ucword(?)"},
         {"dsendereco", colText("dsendereco"), "ucword(?)"},
-        {"dsnumero", [](const SourceRow& d) -> db::Param { return d["dsnumero"].substr(0, 15); }},
+        {"dsnumero", [](const SourceRow& d) -> db::Param { return Copy(d["dsnumero"], 1, 15); }},
         {"dscomplemento", colText("dscomplemento"), "ucword(?)"},
         {"nmbairro", colText("nmbairro"), "ucword(?)"},
         {"cdcep", colText("cdcep")},

@@ -13,6 +13,7 @@
 #include "run/entity/ClientCalls.h"
 #include "run/entity/LibFuncaoDiv.h"
 #include "run/entity/UniFunDivers.h"
+#include "run/log/ControlEscape.h"
 #include "run/log/LogExecucao.h"
 
 namespace orvane::entities {
@@ -109,7 +110,7 @@ std::function<bool(RunContext&)> missingCategoryEndsItem(std::shared_ptr<Categor
         if (!state->missing)
             return true;
         ctx.log.GravaLog(kMissingCategory + std::string(kCategoryLookup) +
-                         "\r\nParâmetros: " + QuotedStr(*state->missing) + "\r\n");
+                         "\r\nParâmetros: " + escapeControls(QuotedStr(*state->missing)) + "\r\n");
         endItem(ctx);
         return false;
     };

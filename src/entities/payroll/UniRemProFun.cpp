@@ -13,6 +13,7 @@
 #include "run/entity/EntityEngine.h"
 #include "run/entity/FindOrCreate.h"
 #include "run/entity/LibFuncaoDiv.h"
+#include "run/log/ControlEscape.h"
 #include "run/log/LogExecucao.h"
 
 namespace orvane::entities {
@@ -365,7 +366,7 @@ std::optional<ShareLists> shareLists(RunContext& ctx, bool quoted) {
             ctx.log.GravaLog(
                 "Erro na configuração dos centros de custo da Remuneração dos Profissionais com "
                 "Fundeb: o código \"" +
-                code + "\" não é um número inteiro.");
+                escapeControls(code) + "\" não é um número inteiro.");
             q.close();
             return std::nullopt;
         }
@@ -389,7 +390,7 @@ std::optional<std::string> characteristics(RunContext& ctx) {
         ctx.log.GravaLog(
             "Erro na configuração CDINFORMACAOADICIONAL da Remuneração dos Profissionais com "
             "Fundeb: \"" +
-            value + "\" não é uma lista de números inteiros.");
+            escapeControls(value) + "\" não é uma lista de números inteiros.");
     return list;
 }
 

@@ -30,14 +30,20 @@ std::string digitsLayout(std::string_view document, std::string_view mask) {
     std::size_t places = 0;
     for (char c : mask)
         places += c == '9';
-    std::string digits(document);
-    if (digits.size() > places)
-        return digits;
-    digits.insert(0, places - digits.size(), '0');
+    // Counted and laid out by characters: a stray accented letter in a document must not be
+    // split into bytes that are no text.
+    const std::size_t length = CharCount(document);
+    if (length > places)
+        return std::string(document);
+    const std::string digits = std::string(places - length, '0') + std::string(document);
     std::string out;
-    std::size_t next = 0;
-    for (char c : mask)
-        out += c == '9' ? digits[next++] : c;
+    std::size_t next = 1;
+    for (char c : mask) {
+        if (c == '9')
+            out += Copy(digits, next++, 1);
+        else
+            out += c;
+    }
     return out;
 }
 

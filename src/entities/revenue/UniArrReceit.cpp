@@ -493,7 +493,7 @@ db::ResultSet elotechStageRows(const db::ResultSet& rows, RunContext& ctx) {
         const std::string account = row["cdcontareceita"];
         shares.close();
         shares.setSql(sql);
-        shares.setParams({row["cdunidadegestora"], row["cdanoexercicio"], account.substr(1, 18),
+        shares.setParams({row["cdunidadegestora"], row["cdanoexercicio"], Copy(account, 2, 18),
                           row["cdvinculorecurso"], row["cdtipooperacao"]});
         shares.open();
         const db::ResultSet& found = shares.result();

@@ -3,6 +3,7 @@
 #include "db/ProDatConexa.h"
 #include "run/entity/Entity.h"
 #include "run/entity/LibFuncaoDiv.h"
+#include "run/log/ControlEscape.h"
 #include "run/log/LogExecucao.h"
 
 namespace orvane::run {
@@ -58,7 +59,7 @@ int CodeIds::reportMissing(const db::ResultSet& rows, const std::string& column,
         first = false;
         last = code;
         if (!isBlank(code) && !find(code)) {
-            ctx.log.GravaLog(message + code);
+            ctx.log.GravaLog(message + escapeControls(code));
             ++logged;
         }
     }

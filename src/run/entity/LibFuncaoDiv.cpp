@@ -1,7 +1,9 @@
 #include "run/entity/LibFuncaoDiv.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 
 namespace orvane::run {
 
@@ -11,11 +13,19 @@ bool isBlankByte(unsigned char c) {
     return c <= 0x20 || c == 0x7F;
 }
 
-// 1-based character range of ASCII text, clamped to what is there.
-std::string_view chars(std::string_view text, std::size_t first, std::size_t count) {
-    if (first - 1 >= text.size())
-        return {};
-    return text.substr(first - 1, count);
+bool continuesCharacter(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Byte offset of the 1-based character `n` (the text's size when it has fewer).
+std::size_t byteOfCharacter(std::string_view text, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t seen = 1; at < text.size() && seen < n; ++seen) {
+        ++at;
+        while (at < text.size() && continuesCharacter(text[at]))
+            ++at;
+    }
+    return at;
 }
 
 void appendUtf8(std::string& out, char32_t cp) {
@@ -50,6 +60,48 @@ char32_t upperOf(char32_t cp) {
     }
 }
 
+// A date of three runs of digits split by '/' or '-', day or year first, maybe followed by a
+// time and, for a date before Christ, " BC" at the end. The year may have any number of
+// digits, so a typing slip such as 12026 keeps its value.
+struct DateFields {
+    std::string_view first, second, third;
+    bool beforeChrist = false;
+};
+
+std::string_view digitsAt(std::string_view text, std::size_t& at) {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+        ++at;
+    return text.substr(from, at - from);
+}
+
+bool separatorAt(std::string_view text, std::size_t& at) {
+    if (at >= text.size() || (text[at] != '/' && text[at] != '-'))
+        return false;
+    ++at;
+    return true;
+}
+
+std::optional<DateFields> dateFields(std::string_view text) {
+    DateFields d;
+    std::size_t at = 0;
+    d.first = digitsAt(text, at);
+    if (d.first.empty() || !separatorAt(text, at))
+        return std::nullopt;
+    d.second = digitsAt(text, at);
+    if (d.second.empty() || d.second.size() > 2 || !separatorAt(text, at))
+        return std::nullopt;
+    d.third = digitsAt(text, at);
+    if (d.third.empty() || (at < text.size() && text[at] != ' '))
+        return std::nullopt;
+    const bool dayFirst = d.first.size() <= 2 && d.third.size() > 2;
+    const bool yearFirst = d.first.size() > 2 && d.third.size() <= 2;
+    if (!dayFirst && !yearFirst)
+        return std::nullopt;
+    d.beforeChrist = text.ends_with(" BC");
+    return d;
+}
+
 }  // namespace
 
 bool isBlank(std::string_view text) {
@@ -82,15 +134,19 @@ db::Param FormataNumeroSql(std::string_view text) {
 std::string InverteData(std::string_view text) {
     if (isBlank(text))
         return std::string(text);
+    if (std::optional<DateFields> d = dateFields(text))
+        return std::string(d->third) + "/" + std::string(d->second) + "/" + std::string(d->first) +
+               (d->beforeChrist ? " BC" : "");
+    // Not a date: swapped by position as it always was.
     std::string out;
     if (text.size() >= 3 && (text[2] == '/' || text[2] == '-')) {
-        out.append(chars(text, 7, 4)).append("/");
-        out.append(chars(text, 4, 2)).append("/");
-        out.append(chars(text, 1, 2));
+        out.append(Copy(text, 7, 4)).append("/");
+        out.append(Copy(text, 4, 2)).append("/");
+        out.append(Copy(text, 1, 2));
     } else {
-        out.append(chars(text, 9, 2)).append("/");
-        out.append(chars(text, 6, 2)).append("/");
-        out.append(chars(text, 1, 4));
+        out.append(Copy(text, 9, 2)).append("/");
+        out.append(Copy(text, 6, 2)).append("/");
+        out.append(Copy(text, 1, 4));
     }
     return out;
 }
@@ -152,6 +208,19 @@ std::string UpperCp1252(std::string_view text) {
         }
     }
     return out;
+}
+
+std::size_t CharCount(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !continuesCharacter(c); }));
+}
+
+std::string Copy(std::string_view text, std::size_t first, std::size_t count) {
+    if (first < 1 || count == 0)
+        return {};
+    const std::size_t from = byteOfCharacter(text, first);
+    const std::string_view rest = text.substr(from);
+    return std::string(rest.substr(0, byteOfCharacter(rest, count + 1)));
 }
 
 std::string QuotedStr(std::string_view text) {

@@ -19,9 +19,12 @@ std::string Trim(std::string_view text);
 // a point (only commas: "1.234,56" gives "1.234.56").
 db::Param FormataNumeroSql(std::string_view text);
 
-// Swaps a date between day-first and year-first order. Day first (third character "/" or
-// "-"): "31/12/2024" gives "2024/12/31". Year first: "2024-12-31" gives "31/12/2024". Blank
-// text comes back unchanged.
+// Swaps a date between day-first and year-first order: "31/12/2024" gives "2024/12/31",
+// "2024-12-31" gives "31/12/2024". A year of more than four digits keeps them all
+// ("05/01/12026" gives "12026/01/05") and a date before Christ keeps its " BC", so the client
+// stores what the source holds or refuses it naming that value. A time after the date is
+// dropped. Text of another shape is swapped by position (third character "/" or "-": day
+// first); blank text comes back unchanged.
 std::string InverteData(std::string_view text);
 
 // Blank gives NULL, otherwise InverteData of the text.
@@ -41,6 +44,13 @@ std::string NomeDoMes(std::string_view monthText);
 // Upper case by the Windows-1252 rules on UTF-8 text: a-z, à-þ except ÷, and š œ ž ÿ.
 // Everything else, ß included, is left as it is.
 std::string UpperCp1252(std::string_view text);
+
+// The number of characters (UTF-8 code points) of the text.
+std::size_t CharCount(std::string_view text);
+
+// `count` characters of the text from the 1-based character `first` on, clamped to what is
+// there: a cut never splits a character, whatever its bytes.
+std::string Copy(std::string_view text, std::size_t first, std::size_t count);
 
 // An SQL string literal: single quotes around, every inner single quote doubled.
 std::string QuotedStr(std::string_view text);

@@ -11,6 +11,7 @@
 #include "run/RunUi.h"
 #include "run/entity/ClientSession.h"
 #include "run/entity/LibFuncaoDiv.h"
+#include "run/log/ControlEscape.h"
 #include "run/log/LogExecucao.h"
 
 namespace orvane::run {
@@ -352,13 +353,17 @@ bool isDuplicate(const std::string& message, const std::string& sqlState) {
 
 std::string errorLine(const std::string& prefix, const std::string& message,
                       const std::string& statement, const db::Params& params) {
-    std::string line = prefix + message + " Sql:" + withCrLf(statement) + kCrLf;
+    // The prefix and the statement are the program's own text and keep their lines; what the
+    // source holds (bound values, values the server's message quotes, literals pasted into the
+    // statement) is shown escaped, so it can never pass for a line of the log.
+    std::string line = prefix + escapeMessageValues(message) +
+                       " Sql:" + withCrLf(escapeLiteralControls(statement)) + kCrLf;
     if (!params.empty()) {
         line += "Parâmetros: ";
         for (std::size_t i = 0; i < params.size(); ++i) {
             if (i)
                 line += ", ";
-            line += params[i] ? QuotedStr(*params[i]) : std::string("NULL");
+            line += params[i] ? escapeControls(QuotedStr(*params[i])) : std::string("NULL");
         }
         line += kCrLf;
     }

@@ -10,70 +10,26 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "run/log/ControlEscape.h"
+
 namespace orvane::run {
 
 namespace {
 
 constexpr std::string_view kMagic = "ORVANE-RESUMO";
 
-// Text fields may hold anything; tabs and line breaks would split records, so they (and the
-// escape character itself) are written as backslash sequences.
-std::string escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 [[noreturn]] void malformed(std::size_t lineNumber, std::string_view why) {
     throw std::runtime_error("Resumo da execução inválido na linha " + std::to_string(lineNumber) +
                              ": " + std::string(why));
 }
 
+// Text fields may hold anything; tabs and line breaks would split records, so they are
+// written escaped (escapeControls) and read back here.
 std::string unescape(std::string_view text, std::size_t lineNumber) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            malformed(lineNumber, "barra invertida no fim do campo");
-        switch (text[i]) {
-            case '\\':
-                out += '\\';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            default:
-                malformed(lineNumber, "sequência de escape desconhecida");
-        }
-    }
+    std::string bad;
+    std::string out = unescapeControls(text, &bad);
+    if (!bad.empty())
+        malformed(lineNumber, bad);
     return out;
 }
 
@@ -137,11 +93,11 @@ std::filesystem::path summaryPathBeside(const std::filesystem::path& logPath) {
 std::string formatRunSummary(const RunSummary& summary) {
     std::string out;
     out += std::string(kMagic) + "\t" + std::to_string(kSummaryFormatVersion) + "\n";
-    out += "INICIO\t" + escape(summary.startedAt) + "\n";
-    out += "TERMINO\t" + escape(summary.endedAt) + "\n";
+    out += "INICIO\t" + escapeControls(summary.startedAt) + "\n";
+    out += "TERMINO\t" + escapeControls(summary.endedAt) + "\n";
     out += "RESULTADO\t" + std::string(outcomeText(summary.outcome)) + "\n";
     for (const ItemSummary& item : summary.items) {
-        out += "ITEM\t" + escape(item.flag) + "\t" + escape(item.caption) + "\t" +
+        out += "ITEM\t" + escapeControls(item.flag) + "\t" + escapeControls(item.caption) + "\t" +
                std::to_string(item.rowsRead) + "\t" + std::to_string(item.inserted) + "\t" +
                std::to_string(item.skippedAsPresent) + "\t" + std::to_string(item.failed) + "\t" +
                secondsText(item.seconds) + "\n";
