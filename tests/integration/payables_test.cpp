@@ -413,10 +413,16 @@ TEST(Payables, MovementsCutOffLeaveTheYearsPayablesAndMovementsAsTheyWere) {
                   std::string::npos)
             << log;
         if (!f.strike) {
-            EXPECT_NE(log.find("Inscrição de Restos a Pagar não gravado: é gravado junto com "
-                               "Movimento de Restos a Pagar, que não foi concluído"),
-                      std::string::npos)
+            EXPECT_NE(
+                log.find("Item Inscrição de Restos a Pagar não gravado: é gravado junto com o "
+                         "item Movimento de Restos a Pagar, que não foi concluído"),
+                std::string::npos)
                 << log;
+            const auto line = end.out.find("\nInscrição de Restos a Pagar ");
+            ASSERT_NE(line, std::string::npos) << end.out;
+            EXPECT_EQ(end.out.substr(end.out.find('\n', line + 1) - 6, 6), "FALHOU")
+                << "the summary's line of the payables:\n"
+                << end.out;
         }
         const std::string copiedSince =
             "SELECT count(flrestoapagar) || '|' || count(flmovimentoresto) FROM "

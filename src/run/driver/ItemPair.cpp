@@ -16,7 +16,7 @@ bool holdsForNext(const Variant& variant, const std::vector<std::string>& checke
 }
 
 std::string pairUndoneLine(const std::string& caption, const std::string& laterCaption) {
-    return caption + " não gravado: é gravado junto com " + laterCaption +
+    return "Item " + caption + " não gravado: é gravado junto com o item " + laterCaption +
            ", que não foi concluído; os dados do ano ficam como estavam antes da sincronização.";
 }
 
