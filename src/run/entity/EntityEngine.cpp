@@ -234,8 +234,8 @@ bool runVariant(const Variant& v, RunContext& ctx) {
         if (!loadItem(stage, ctx))
             result = false;
     }
-    if (own && own.get() == session && own->inTransaction() && result && !ctx.stopped &&
-        ctx.handOver && !v.holdsTransactionFor.empty() && !v.afterItem) {
+    if (own && own->inTransaction() && result && !ctx.stopped && ctx.handOver &&
+        !v.holdsTransactionFor.empty() && !v.afterItem) {
         // Held open for the next item: nothing of this one is committed or reported yet.
         *ctx.handOver = std::move(own);
         clearCaptions(ctx);
