@@ -256,6 +256,8 @@ int runSync(const SyncOptions& options, std::ostream& out, std::ostream& err) {
             return kSyncNewerVersion;
         case RunResult::NothingToDo:
             return kSyncNothingToDo;
+        case RunResult::Busy:
+            return kSyncBusy;  // the driver has said so on standard error and in the log
         case RunResult::Failed:
             break;
     }

@@ -18,7 +18,9 @@
 #include "app/desktop/QuitListener.h"
 #include "app/desktop/RunSession.h"
 #include "app/desktop/SyncScreen.h"
+#include "db/Backend.h"
 #include "run/log/RunSummary.h"
+#include "support/PgScratch.h"
 #include "support/RecordingPrompter.h"
 #include "support/RecordingUi.h"
 #include "support/SyncFixture.h"
@@ -184,4 +186,24 @@ TEST(SyncRun, ALockFileThatCannotBeOpenedIsToldWithItsCauseNotAsAnotherRun) {
             << "the message names the file: " << ui.warnings[0];
     }
     std::filesystem::remove_all(dir);
+}
+
+// Another installation (or machine) holds the run lock of the same client database: the
+// desktop's run says so in its box and its log, and writes nothing.
+TEST(SyncRun, ARunOfAnotherInstallationOnTheClientDatabaseIsToldAsBusyAndNothingIsWritten) {
+    Desk d;
+    std::unique_ptr<db::Backend> other =
+        db::openBackend(orvane::test::postgresParams(d.fx.client->name()));
+    other->query("SELECT pg_advisory_lock(1330795077, 1)", {});
+    orvane::test::RecordingUi ui;
+    ui.items = {"flunidadegestora"};
+    orvane::desktop::runSync(*d.inst, ui);
+    ASSERT_EQ(ui.warnings.size(), 1u);
+    EXPECT_EQ(ui.warnings[0].find("Outra sincronização do cliente 1 já está em andamento neste "
+                                  "Database Cliente (em outra instalação ou computador)."),
+              0u)
+        << ui.warnings[0];
+    EXPECT_NE(d.fx.logText().find(ui.warnings[0]), std::string::npos) << d.fx.logText();
+    EXPECT_EQ(d.monitorRows(), 0);
+    EXPECT_EQ(d.fx.client->query("SELECT count(*) FROM shcontabil.tbunidadegestora"), "0\n");
 }

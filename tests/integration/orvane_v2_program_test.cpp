@@ -23,6 +23,7 @@ using orvane::test::SyncFixture;
 namespace {
 
 using Result = orvane::test::ProgramResult;
+using orvane::test::waitFor;
 
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -31,18 +32,7 @@ std::string slurp(const fs::path& path) {
     return s.str();
 }
 
-// A folder of the test's own, removed at the end.
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "orvane-program-XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using Scratch = orvane::test::ScratchFolder;
 
 // Starts the built OrvaneV2 in `cwd`; its output goes to files in `outputs`. With `desktop` it
 // gets a display (the offscreen platform), otherwise none.
@@ -59,16 +49,6 @@ Result finish(pid_t pid, const fs::path& outputs) {
 Result run(const std::vector<std::string>& args, const fs::path& cwd = fs::current_path()) {
     Scratch outputs;
     return finish(start(args, cwd, outputs.dir), outputs.dir);
-}
-
-bool waitFor(const std::function<bool()>& done, std::chrono::seconds bound) {
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 std::string unitsIn(SyncFixture& fx) {

@@ -1,14 +1,20 @@
 // Payables carried over (item 20) and their movements (item 21) for every source system, end to
 // end through the run driver: real PostgreSQL, MariaDB and Firebird sources, ODBC for Betha
-// Sapo, the replay source for SQL Server and Oracle.
+// Sapo, the replay source for SQL Server and Oracle; the two items as one transaction when
+// both run, cut off in the middle by the program's death, the server's or the connection's.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "db/Backend.h"
 #include "support/ItemInstallation.h"
+#include "support/PgScratch.h"
+#include "support/ProgramRun.h"
 
 using namespace orvane;
 using namespace orvane::test;
@@ -330,5 +336,134 @@ TEST(Payables, EPublicaCreditorsHouseNumberIsCutAtFifteenCharactersWhateverTheir
                                      "'12.345.678/0001-90'"),
                   c.stored + "\n");
         EXPECT_EQ(r.fx.logText().find("Erro"), std::string::npos) << r.fx.logText();
+    }
+}
+
+// Item 21 cut off while item 20's transaction waits for it: the year's payables and movements
+// stay exactly as before the run (never payables without movements), readers see them so while
+// item 21 runs, item 20 is not reported, and the next run copies both.
+TEST(Payables, MovementsCutOffLeaveTheYearsPayablesAndMovementsAsTheyWere) {
+    struct Fault {
+        const char* what;
+        // Strikes while item 21's first movement waits: the program, the server process of its
+        // client connection. None: the client refuses the movements instead.
+        std::function<void(pid_t program, const std::string& backend, const PgDatabase& client)>
+            strike;
+    };
+    const std::vector<Fault> faults = {
+        {"every movement refused by the client", nullptr},
+        {"the program killed",
+         [](pid_t program, const std::string&, const PgDatabase&) { ::kill(program, SIGKILL); }},
+        {"the datacenter server stopped at once",
+         [](pid_t, const std::string&, const PgDatabase&) { crashPostgresServer(); }},
+        {"the client connection's server process terminated",
+         [](pid_t, const std::string& backend, const PgDatabase& client) {
+             client.exec("SELECT pg_terminate_backend(" + backend + ")");
+         }},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        std::unique_ptr<SourceDatabase> source = ipmSource();
+        ItemInstallation r(*source);
+        r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
+        addManagingUnits(r);
+        sync(r, {kPayables, kMovements});
+        const std::string copied = payables(r);
+        std::string firstRun = r.fx.central->query(
+            "SELECT max(idmonitorasincronizacao) FROM shsincronizacao.tbmonitorasincronizacao");
+        firstRun.pop_back();
+        // Amounts a new copy would change back, so "as before" cannot be a finished run. The
+        // test server does not wait for the disk by default: these must outlive a crash.
+        r.fx.client->exec(
+            "SET synchronous_commit TO on; UPDATE shcontabil.tbrestoapagar SET vloriginal = 1");
+        const std::string payablesBefore = payables(r);
+        const std::string movementsBefore = movements(r);
+        ASSERT_GT(lines(movementsBefore), 0);
+
+        // Item 21's first movement waits for a lock the test holds, or is refused.
+        r.fx.client->exec(
+            std::string("SET synchronous_commit TO on; CREATE FUNCTION public.fnespera() RETURNS "
+                        "trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN ") +
+            (f.strike ? "PERFORM pg_advisory_xact_lock(7)" : "RAISE EXCEPTION 'recusado'") +
+            "; RETURN NEW; END $$; CREATE TRIGGER tgespera BEFORE INSERT ON "
+            "shcontabil.tbmovimentorestoapagar FOR EACH ROW EXECUTE FUNCTION public.fnespera()");
+        std::unique_ptr<db::Backend> gate = db::openBackend(postgresParams(r.fx.client->name()));
+        gate->query("SELECT pg_advisory_lock(7)", {});
+
+        ScratchFolder outputs;
+        const pid_t program =
+            startProgram({ORVANE_V2_BINARY, "--config-dir", r.fx.dir.string(), "--sync", "--items",
+                          std::string(kPayables) + "," + kMovements},
+                         outputs.dir);
+        if (f.strike) {
+            std::string backend;
+            const bool waiting = waitFor(
+                [&] {
+                    backend = r.fx.client->query(
+                        "SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND "
+                        "wait_event = 'advisory' LIMIT 1");
+                    return !backend.empty() || programEnded(program);
+                },
+                std::chrono::seconds(60));
+            if (!waiting || backend.empty()) {
+                ::kill(program, SIGKILL);
+                ADD_FAILURE() << "item 21 never waited: " << finishProgram(program, outputs.dir).err
+                              << r.fx.logText();
+                continue;
+            }
+            backend.pop_back();
+            EXPECT_EQ(payables(r), payablesBefore) << "seen while the movements are copied";
+            EXPECT_EQ(movements(r), movementsBefore) << "seen while the movements are copied";
+            f.strike(program, backend, *r.fx.client);
+        }
+        try {
+            gate->query("SELECT pg_advisory_unlock(7)", {});
+        } catch (const std::exception&) {
+            // gone with the server
+        }
+        gate.reset();
+        const ProgramResult end = finishProgram(program, outputs.dir);
+        EXPECT_NE(end.code, 0) << end.out;
+        // The killed program's server process ends its transaction once it reads the lost
+        // connection.
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return r.fx.client->query(
+                           "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                           "current_database() AND pid <> pg_backend_pid()") == "0\n";
+            },
+            std::chrono::seconds(60)));
+
+        EXPECT_EQ(payables(r), payablesBefore);
+        EXPECT_EQ(movements(r), movementsBefore);
+        const std::string log = r.fx.logText();
+        EXPECT_EQ(log.find("Inscrição de Restos a Pagar sincronizados com sucesso!"),
+                  std::string::npos)
+            << log;
+        if (!f.strike) {
+            EXPECT_NE(
+                log.find("Item Inscrição de Restos a Pagar não gravado: é gravado junto com o "
+                         "item Movimento de Restos a Pagar, que não foi concluído"),
+                std::string::npos)
+                << log;
+            const auto line = end.out.find("\nInscrição de Restos a Pagar ");
+            ASSERT_NE(line, std::string::npos) << end.out;
+            EXPECT_EQ(end.out.substr(end.out.find('\n', line + 1) - 6, 6), "FALHOU")
+                << "the summary's line of the payables:\n"
+                << end.out;
+        }
+        const std::string copiedSince =
+            "SELECT count(flrestoapagar) || '|' || count(flmovimentoresto) FROM "
+            "shsincronizacao.tbmonitorasincronizacao WHERE idmonitorasincronizacao > " +
+            firstRun;
+        EXPECT_EQ(r.fx.central->query(copiedSince), "0|0\n")
+            << "neither item is recorded as copied";
+
+        r.fx.client->exec("DROP TRIGGER tgespera ON shcontabil.tbmovimentorestoapagar");
+        sync(r, {kPayables, kMovements});
+        EXPECT_EQ(payables(r), copied) << "the next run copies the year again";
+        EXPECT_EQ(movements(r), movementsBefore);
+        EXPECT_EQ(r.fx.central->query(copiedSince), "1|1\n");
     }
 }

@@ -3,7 +3,6 @@
 // reference, and what a lost connection or a crashed server leaves behind.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,13 +152,6 @@ std::size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The server stops at once, as in a crash, and is started again on the same data.
-void crashServer() {
-    const std::string command =
-        "bash '" + std::string(ORVANE_SOURCE_DIR) + "/scripts/services.sh' crash pg >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 const char* const kOldPeriod = "2024|1|1|ANTIGO\n2024|2|2|ANTIGO\n2024|3|3|ANTIGO\n";
 
 // A previous load of the period in the client table.
@@ -305,7 +297,7 @@ TEST(WritePath, AnItemCutOffMidWayEndsAtOnceAndTheNextRunRepairsIt) {
                 if (row != trouble.atRow)
                     return;
                 if (trouble.crash)
-                    crashServer();
+                    test::crashPostgresServer();
                 else
                     test::PgDatabase("wp_admin", {})
                         .exec("SELECT pg_terminate_backend(" + pid + ")");

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "support/TestEnv.h"
@@ -96,6 +97,13 @@ void PgDatabase::exec(const std::string& sql) const {
 
 std::string PgDatabase::query(const std::string& sql) const {
     return runPsql(name_, {"-At", "-c", sql});
+}
+
+void crashPostgresServer() {
+    const std::string command =
+        "bash '" + std::string(ORVANE_SOURCE_DIR) + "/scripts/services.sh' crash pg >/dev/null";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("failed: " + command);
 }
 
 }  // namespace orvane::test

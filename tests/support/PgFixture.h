@@ -27,6 +27,10 @@ class PgDatabase {
     std::string name_;
 };
 
+// Stops the test PostgreSQL server at once, as in a crash (commits not yet on disk are gone),
+// and starts it again on the same data. Throws when the script fails.
+void crashPostgresServer();
+
 // Runs psql on a database with the given arguments; returns its standard output. Throws with
 // its error output when psql fails.
 std::string runPsql(const std::string& database, const std::vector<std::string>& args);

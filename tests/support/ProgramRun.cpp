@@ -1,11 +1,13 @@
 #include "support/ProgramRun.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace orvane::test {
 namespace {
@@ -55,6 +57,32 @@ ProgramResult finishProgram(pid_t pid, const std::filesystem::path& outputs) {
     ::waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(outputs / "stdout"),
             slurp(outputs / "stderr")};
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orvane-program-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+bool programEnded(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 }  // namespace orvane::test

@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,5 +28,19 @@ pid_t startProgram(std::vector<std::string> argv, const std::filesystem::path& o
                    const ProgramOptions& options = {});
 // Waits for a started program and reads what it wrote.
 ProgramResult finishProgram(pid_t pid, const std::filesystem::path& outputs);
+// Whether a started program has ended, without collecting it (finishProgram still can).
+bool programEnded(pid_t pid);
+
+// A folder of the test's own under the temporary folder, removed with everything in it.
+struct ScratchFolder {
+    std::filesystem::path dir;
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
+// Polls `done` until it holds or `bound` has passed; false when it never held.
+bool waitFor(const std::function<bool()>& done, std::chrono::seconds bound);
 
 }  // namespace orvane::test

@@ -101,6 +101,13 @@ Clearing yearClearing() {
     return c;
 }
 
+// The movements go with the payables they belong to: when the movements item runs right after,
+// this item's transaction stays open for it, so the year is never seen (or left) without them.
+void replaceYear(Variant& v) {
+    v.clearing = yearClearing();
+    v.holdsTransactionFor = "UniMovResPag";
+}
+
 // IPM pre-filter: one exclusion line per payable of the year already stored. Only whole-number
 // keys are pasted into the source query; a line with another key is left out.
 std::string ipmExclusions(const db::ResultSet& present) {
@@ -193,7 +200,7 @@ Variant ipm() {
                    a + " AND   (emp.empanobaixaresto IS NULL OR emp.empanobaixaresto >= " + a + ")";
         },
         true);
-    v.clearing = yearClearing();
+    replaceYear(v);
     v.clearing->unguarded = true;
     v.preFilter = PreFilter{[](const RunSettings& s) {
                                 return "SELECT   ug.cdunidadegestora,   rp.cdanoresto,   "
@@ -311,7 +318,7 @@ std::string sapoQuery(const RunSettings& s) {
 
 Variant betha() {
     Variant v = payables(3, sapoQuery, true);
-    v.clearing = yearClearing();
+    replaceYear(v);
     v.clearing->prefixes = {"Erro ao limpar a Movimentação de Restos a Pagar. ",
                             "Erro ao limpar a Inscrição dos Restos a Pagar. "};
     v.lookups = {sapoLinkOffer(), personLookup(sapoCreditor())};
@@ -454,7 +461,7 @@ Variant publica() {
                    " ORDER BY   1,3,5";
         },
         true);
-    v.clearing = yearClearing();
+    replaceYear(v);
     v.clearing->unguarded = true;
     v.lookups = {personLookup(publicaCreditor())};
     return v;

@@ -9,7 +9,10 @@
 #include "db/ProDatConexa.h"
 #include "run/RunUi.h"
 #include "run/driver/ItemCatalogue.h"
+#include "run/driver/ItemPair.h"
+#include "run/driver/RunLock.h"
 #include "run/driver/UniCheckCliente.h"
+#include "run/entity/ClientSession.h"
 #include "run/entity/EntityEngine.h"
 #include "run/entity/LibFuncaoDiv.h"
 #include "run/entity/UniFunDivers.h"
@@ -116,6 +119,21 @@ bool RunDriver::connectSource(int empresa) {
     return true;
 }
 
+bool RunDriver::clientDatabaseBusy(const std::string& clientCode) {
+    try {
+        if (takeRunLock(dm_.ZQryDestino01, clientCode))
+            return false;
+        ++errors_;
+        log_.GravaLog(runLockBusyText(clientCode));
+        return true;
+    } catch (const db::DbError& e) {
+        ++errors_;
+        log_.GravaLog("Erro ao reservar o Database Cliente para a sincronização. " +
+                      std::string(e.what()));
+        return false;
+    }
+}
+
 RunSettings RunDriver::readSettings(std::string& problem) const {
     RunSettings s;
     s.ano = ini_.read(kConfig, "ANO_SINCRONIZACAO_CONTABIL");
@@ -196,6 +214,9 @@ RunReport RunDriver::Run() {
         }
     }
 
+    // The client database is one run's at a time, from whichever installation or machine.
+    const bool busy = errors_ == 0 && clientDatabaseBusy(settings.codigoCliente);
+
     // 7.
     if (errors_ == 0)
         connectSource(empresa);
@@ -224,7 +245,8 @@ RunReport RunDriver::Run() {
     bool nothingChecked = checked.empty();
     if (!nothingChecked) {
         ui_.setTotalGauge(static_cast<long long>(checked.size()), 0);
-        if (dm_.ZCnxZentro.connected() && settingsValid) {
+        // A run another one keeps out writes no monitor row.
+        if (dm_.ZCnxZentro.connected() && settingsValid && !busy) {
             db::Query& q = dm_.ZQryZentro01;
             std::string statement;
             try {
@@ -251,7 +273,7 @@ RunReport RunDriver::Run() {
                 monitorId_.clear();
             }
         }
-    } else if (startable) {
+    } else if (startable && !busy) {
         ++errors_;
         ui_.warning("Nenhum item selecionado para sincronização!");
     }
@@ -260,7 +282,8 @@ RunReport RunDriver::Run() {
     ui_.FechaAguarde();
 
     // 12. IPM: the prefecture's managing unit must match.
-    if (empresa == 2 && settingsValid && dm_.ZCnxZentro.connected() && dm_.ZCnxOrigem.connected()) {
+    if (empresa == 2 && settingsValid && !busy && dm_.ZCnxZentro.connected() &&
+        dm_.ZCnxOrigem.connected()) {
         try {
             itemResult = ConfereUnidadeGestora(
                 dm_, ui_, clientCode_.empty() ? settings.codigoCliente : clientCode_);
@@ -291,10 +314,11 @@ RunReport RunDriver::Run() {
             }
         }
     } else {
-        ui_.warning(
-            "Não foi possível efetuar a sincronização dos dados, verifique o Log de Execução "
-            "para maior detalhes.");
-        report.outcome = report.newerVersion           ? RunResult::NewerVersion
+        ui_.warning(busy ? runLockBusyText(settings.codigoCliente)
+                         : "Não foi possível efetuar a sincronização dos dados, verifique o Log "
+                           "de Execução para maior detalhes.");
+        report.outcome = busy                          ? RunResult::Busy
+                         : report.newerVersion         ? RunResult::NewerVersion
                          : nothingChecked && startable ? RunResult::NothingToDo
                                                        : RunResult::Failed;
     }
@@ -312,10 +336,25 @@ RunReport RunDriver::Run() {
 void RunDriver::runItems(const RunSettings& settings, int empresa, RunReport& report) {
     std::vector<std::string> checked = ui_.checkedItems();
     long long done = 0;
-    for (const std::string& flag : checked) {
+    // An item's transaction left open for the next item, and that item, reported with it:
+    // done when the pair's transaction ended (or, should the loop end first, rolled back).
+    std::unique_ptr<ClientSession> held;
+    const CatalogueItem* heldItem = nullptr;
+    std::size_t heldReport = 0;
+    std::string laterCaption;
+    auto settle = [&] {
+        const bool both = held && held->committed();
+        held.reset();
+        report.items[heldReport].ok = both;
+        reportItem(*heldItem, both);
+        if (!both)
+            log_.GravaLog(pairUndoneLine(report.items[heldReport].caption, laterCaption));
+        heldItem = nullptr;
+    };
+    for (std::size_t at = 0; at < checked.size(); ++at) {
         if (errors_ != 0)
             break;
-        const CatalogueItem* item = findItem(flag);
+        const CatalogueItem* item = findItem(checked[at]);
         if (!item)
             continue;
         ItemReport itemReport;
@@ -324,11 +363,15 @@ void RunDriver::runItems(const RunSettings& settings, int empresa, RunReport& re
         auto started = std::chrono::steady_clock::now();
 
         bool result = true;
+        std::unique_ptr<ClientSession> handed;
         const Unit* unit = empresa == 1 ? nullptr : units_(std::string(item->unit));
         const Variant* variant = unit ? unit->variantFor(empresa) : nullptr;
         if (variant) {
             itemReport.ran = true;
             RunContext ctx{settings, dm_, log_, ui_, pipelined_, {}, nullptr};
+            ctx.continued = held.get();
+            if (!held && holdsForNext(*variant, checked, at, units_, empresa))
+                ctx.handOver = &handed;
             try {
                 result = runVariant(*variant, ctx);
             } catch (const db::DbError& e) {
@@ -345,12 +388,27 @@ void RunDriver::runItems(const RunSettings& settings, int empresa, RunReport& re
         ui_.setRowCaption("");
         ui_.setTotalGauge(static_cast<long long>(checked.size()), ++done);
         ui_.processEvents();
-        if (result) {
-            UpdateField(std::string(item->monitorColumn), "S", monitorId_);
-            log_.GravaLog(item->successLine);
-        } else {
-            ++errors_;
+        if (heldItem)
+            settle();
+        if (handed) {
+            held = std::move(handed);
+            heldItem = item;
+            heldReport = report.items.size() - 1;
+            laterCaption = std::string(findItem(checked[at + 1])->caption);
+            continue;
         }
+        reportItem(*item, result);
+    }
+    if (heldItem)
+        settle();
+}
+
+void RunDriver::reportItem(const CatalogueItem& item, bool ok) {
+    if (ok) {
+        UpdateField(std::string(item.monitorColumn), "S", monitorId_);
+        log_.GravaLog(item.successLine);
+    } else {
+        ++errors_;
     }
 }
 

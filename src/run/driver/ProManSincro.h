@@ -19,6 +19,7 @@ namespace orvane::run {
 
 class ExecutionLog;
 class RunUi;
+struct CatalogueItem;
 
 // How a run ended, for the desktop's status and the headless exit code.
 enum class RunResult {
@@ -26,6 +27,7 @@ enum class RunResult {
     Failed,        // a connection, the monitor row, the managing-unit check or an item failed
     NewerVersion,  // the central database lists a newer version; no item ran
     NothingToDo,   // no item checked, or the restore found no new backup
+    Busy,          // another run holds the client database; nothing was written
 };
 
 struct ItemReport {
@@ -88,8 +90,13 @@ class RunDriver {
     bool connect(const std::function<void()>& open, const std::string& okLine,
                  const std::string& errorPrefix);
     bool connectSource(int empresa);
+    // Takes the run lock on the client database. True when another run holds it; that, and a
+    // server that does not answer, are logged and end the run before anything is written.
+    bool clientDatabaseBusy(const std::string& clientCode);
     RunSettings readSettings(std::string& problem) const;
     void runItems(const RunSettings& settings, int empresa, RunReport& report);
+    // A finished item's monitor column and success line, or the error that ends the loop.
+    void reportItem(const CatalogueItem& item, bool ok);
 
     config::IniFile& ini_;
     db::TTelDatConexa& dm_;

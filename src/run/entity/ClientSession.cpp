@@ -39,6 +39,7 @@ ClientSession::~ClientSession() {
 
 void ClientSession::finish(bool ok) {
     finished_ = true;
+    const bool wasOpen = open_;
     if (open_) {
         open_ = false;
         // COMMIT of a transaction the server has already aborted answers without an error
@@ -50,6 +51,7 @@ void ClientSession::finish(bool ok) {
                               "A transação do item foi abortada no servidor; nada foi gravado.");
     }
     makeDurable();
+    committed_ = ok && wasOpen;
 }
 
 std::string ClientSession::prepare(const std::string& sql) {

@@ -28,6 +28,8 @@ class ClientSession {
     ClientSession& operator=(const ClientSession&) = delete;
 
     bool inTransaction() const { return open_; }
+    // finish() committed the transaction and made it durable.
+    bool committed() const { return committed_; }
     // Ends the item's transaction: committed when `ok`, rolled back otherwise. Then one durable
     // commit. Throws DbError when the server does not confirm either.
     void finish(bool ok);
@@ -45,6 +47,7 @@ class ClientSession {
     db::Backend& client_;
     bool open_ = false;
     bool finished_ = false;
+    bool committed_ = false;
     int prepareCount_ = 0;
     std::vector<std::string> prepared_;
 };

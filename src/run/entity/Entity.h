@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ struct RunContext {
     // A pass that stops at its first failed row did stop: the item ends without its later
     // steps and without the steps after its transaction.
     bool stopped = false;
+
+    // --- Set by the driver: a transaction carried from one item to the next ---
+    // The run copies the item this variant holds its transaction for (holdsTransactionFor)
+    // right after it: the frame moves the item's open transaction here instead of ending it.
+    std::unique_ptr<ClientSession>* handOver = nullptr;
+    // For that next item: the transaction it continues. The frame ends it where it would end
+    // the item's own, committing both items' writes or neither.
+    ClientSession* continued = nullptr;
 };
 
 using SqlText = std::function<std::string(const RunSettings&)>;
@@ -178,6 +187,11 @@ struct Variant {
     bool afterItemTransaction = false;
     // Rows passed over without a statement (e.g. by a value a look-up found).
     std::function<bool(const SourceRow&)> skip;
+    // The unit of a later item whose table this variant's clearing empties (the payables'
+    // movements). When the run copies that item right after this one, the transaction stays
+    // open for it and both commit together once it succeeds; the driver reports this item only
+    // then. Alone, or in the measuring mode, the item commits on its own. Not with afterItem.
+    std::string holdsTransactionFor;
 };
 
 // An entity synchronizer unit (UniUniGestor, ...): its variants in the order 2, 3, 4, 5, 6, 8.

@@ -1,5 +1,6 @@
 #include "run/entity/EntityEngine.h"
 
+#include <memory>
 #include <optional>
 
 #include "db/DbError.h"
@@ -8,6 +9,7 @@
 #include "run/entity/ClientSession.h"
 #include "run/entity/LibFuncaoDiv.h"
 #include "run/entity/RowLookup.h"
+#include "run/entity/TableLocks.h"
 #include "run/entity/UniFunDivers.h"
 #include "run/log/LogExecucao.h"
 
@@ -118,6 +120,8 @@ bool clears(const Variant& v) {
 }  // namespace
 
 bool runClearing(const Clearing& clearing, RunContext& ctx) {
+    // Before the savepoint: a lock taken inside it would go with a rollback to it.
+    lockClearedTables(clearing, ctx);
     // A load that goes on after a failed clearing needs the transaction usable again.
     const bool savepoint = clearing.loadAfterFailure && ctx.session && ctx.session->inTransaction();
     if (savepoint)
@@ -199,11 +203,13 @@ bool runVariant(const Variant& v, RunContext& ctx) {
 
     // On the fast path an item that clears its period replaces it in one transaction: a
     // failure anywhere leaves the period as it was. The measuring mode commits every
-    // statement, the clearing included, on its own.
-    std::optional<ClientSession> session;
-    if (ctx.pipelined && ctx.dm.ZCnxDestino.backend().pipeline())
-        session.emplace(ctx.dm.ZCnxDestino.backend(), clears(v));
-    ctx.session = session ? &*session : nullptr;
+    // statement, the clearing included, on its own. An item that continues the transaction
+    // of the item before it writes in that one.
+    std::unique_ptr<ClientSession> own;
+    if (!ctx.continued && ctx.pipelined && ctx.dm.ZCnxDestino.backend().pipeline())
+        own = std::make_unique<ClientSession>(ctx.dm.ZCnxDestino.backend(), clears(v));
+    ClientSession* session = ctx.continued ? ctx.continued : own.get();
+    ctx.session = session;
     struct Detach {
         RunContext& ctx;
         ~Detach() { ctx.session = nullptr; }
@@ -217,8 +223,9 @@ bool runVariant(const Variant& v, RunContext& ctx) {
             continue;
         if (stage.afterItemTransaction && session) {
             session->finish(result);
-            session.emplace(ctx.dm.ZCnxDestino.backend(), clears(stage));
-            ctx.session = &*session;
+            own = std::make_unique<ClientSession>(ctx.dm.ZCnxDestino.backend(), clears(stage));
+            session = own.get();
+            ctx.session = session;
         }
         clearCaptions(ctx);
         ctx.ui.setItemCaption(stage.caption);
@@ -226,6 +233,13 @@ bool runVariant(const Variant& v, RunContext& ctx) {
         ctx.ui.processEvents();
         if (!loadItem(stage, ctx))
             result = false;
+    }
+    if (own && own->inTransaction() && result && !ctx.stopped && ctx.handOver &&
+        !v.holdsTransactionFor.empty() && !v.afterItem) {
+        // Held open for the next item: nothing of this one is committed or reported yet.
+        *ctx.handOver = std::move(own);
+        clearCaptions(ctx);
+        return true;
     }
     if (session)
         session->finish(result);
