@@ -162,6 +162,13 @@ std::vector<std::string> orderOf(const SystemCase& c, const SourceDatabase& sour
     return c.order.empty() ? keysOf(ipmOrder(source, c.year)) : c.order;
 }
 
+// IPM's year 2026 with the pre-filter on and the categories in place.
+void preFilteredIn2026(ItemInstallation& r) {
+    r.set("ANO_SINCRONIZACAO_CONTABIL", "2026");
+    r.set("PRE_FILTRO_REGISTRO", "S");
+    seedCategories(r);
+}
+
 const run::ItemStats& statsOf(const run::RunReport& report) {
     return report.items.at(0).stats;
 }
@@ -275,9 +282,7 @@ TEST(LegalTexts, AnIpmCategoryTheCentralDatabaseDoesNotListEndsTheItemAtItsRow) 
 TEST(LegalTexts, TheIpmPreFilterLeavesOutOnlyTheTextsStored) {
     std::unique_ptr<SourceDatabase> source = ipmSource();
     ItemInstallation r(*source, {kFlag});
-    r.set("ANO_SINCRONIZACAO_CONTABIL", "2026");
-    r.set("PRE_FILTRO_REGISTRO", "S");
-    seedCategories(r);
+    preFilteredIn2026(r);
     r.fx.client->exec(
         "INSERT INTO shglobal.tbtextojuridico VALUES "
         "(900, '2019-05-05', 4, '1', 2019, 'Outro Ano', NULL, 'S', 1), "
@@ -311,9 +316,7 @@ TEST(LegalTexts, AStoredNumberHoldingABackslashIsOnlyANumberToTheSource) {
                              "ALTER DATABASE " + source->connection().database +
                                  " SET standard_conforming_strings = off"});
         ItemInstallation r(*source, {kFlag});
-        r.set("ANO_SINCRONIZACAO_CONTABIL", "2026");
-        r.set("PRE_FILTRO_REGISTRO", "S");
-        seedCategories(r);
+        preFilteredIn2026(r);
         r.fx.client->exec(
             "INSERT INTO shglobal.tbtextojuridico VALUES "
             "(901, '2026-03-15', 3, '1', 2026, 'Guardada', NULL, 'S', 1), "

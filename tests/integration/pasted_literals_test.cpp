@@ -1,7 +1,7 @@
 // Values read back from the client database are pasted into source queries as '...' literals,
 // inner single quotes doubled. Every source session is set up so that this is the whole escape:
-// on each real server, with the setting that would make it read backslashes turned that way,
-// the literal reads back as the value itself.
+// on each real server (PostgreSQL with the setting that would make it read backslashes turned
+// that way), the literal reads back as the value itself.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +14,7 @@
 #include "db/Drivers.h"
 #include "run/entity/LibFuncaoDiv.h"
 #include "support/PgScratch.h"
+#include "support/SourceFixtures.h"
 #include "support/TestEnv.h"
 
 using namespace orvane;
@@ -38,52 +39,55 @@ std::string scalar(db::Backend& db, const std::string& sql) {
 
 db::ConnectionParams mariadbParams() {
     const test::ServerAddress server = test::mariadb();
-    db::ConnectionParams p;
-    p.kind = "mysql";
-    p.host = server.host;
-    p.port = server.port;
-    p.user = server.user;
-    p.password = server.password;
-    return p;
+    return {.kind = "mysql",
+            .host = server.host,
+            .port = server.port,
+            .user = server.user,
+            .password = server.password};
 }
 
 // psqlODBC by driver name under the SQL Server kind: what the driver reports decides.
 db::ConnectionParams odbcParams(const std::string& database) {
-    const test::ServerAddress server = test::postgres();
-    db::ConnectionParams p;
+    db::ConnectionParams p = test::postgresParams(database);
     p.kind = "mssql";
     p.odbcDriver = "PostgreSQL Unicode";
-    p.host = server.host;
-    p.port = server.port;
-    p.database = database;
-    p.user = server.user;
-    p.password = server.password;
     return p;
 }
 
 }  // namespace
 
 TEST(PastedLiterals, ALiteralReadsBackAsTheValueOnEveryServerWhateverItsSetting) {
+    // A database whose sessions start with backslash escapes in plain literals.
+    test::PgScratchDatabase pg("orvane_literals");
+    pg.admin().execute("ALTER DATABASE " + pg.name() + " SET standard_conforming_strings = off",
+                       {});
+    const std::unique_ptr<test::SourceDatabase> firebird = test::equiplanoSource();
     struct Case {
         const char* server;
-        std::function<std::unique_ptr<db::Backend>(test::PgScratchDatabase&)> open;
+        std::function<std::unique_ptr<db::Backend>()> open;
+        const char* from = "";  // what a SELECT without a table needs
     };
     const std::vector<Case> cases = {
-        {"MariaDB", [](test::PgScratchDatabase&) { return db::openMysql(mariadbParams()); }},
-        {"PostgreSQL", [](test::PgScratchDatabase& pg) { return pg.open(); }},
-        {"PostgreSQL through ODBC",
-         [](test::PgScratchDatabase& pg) { return db::openOdbc(odbcParams(pg.name())); }},
+        {"MariaDB", [] { return db::openMysql(mariadbParams()); }},
+        {"PostgreSQL", [&] { return pg.open(); }},
+        {"PostgreSQL through ODBC", [&] { return db::openOdbc(odbcParams(pg.name())); }},
+        {"Firebird",
+         [&] {
+             const test::SourceConnection c = firebird->connection();
+             return db::openFirebird({.kind = c.kind,
+                                      .host = c.host,
+                                      .port = c.port,
+                                      .database = c.database,
+                                      .user = c.user,
+                                      .password = c.password});
+         },
+         " FROM RDB$DATABASE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);
-        // A database whose sessions start with backslash escapes in plain literals.
-        test::PgScratchDatabase pg("orvane_literals");
-        pg.admin().execute("ALTER DATABASE " + pg.name() + " SET standard_conforming_strings = off",
-                           {});
-        std::unique_ptr<db::Backend> db = c.open(pg);
+        std::unique_ptr<db::Backend> db = c.open();
         for (const std::string& value : kValues)
-            EXPECT_EQ(scalar(*db, "SELECT " + run::QuotedStr(value) + " AS v"), value);
-        db.reset();
+            EXPECT_EQ(scalar(*db, "SELECT " + run::QuotedStr(value) + " AS v" + c.from), value);
     }
 }
 
