@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "db/Backend.h"
+#include "db/DbError.h"
 #include "db/Drivers.h"
 #include "run/entity/LibFuncaoDiv.h"
 #include "support/PgScratch.h"
@@ -30,11 +31,16 @@ const std::vector<std::string> kValues = {
     "it's",
 };
 
-// The value of a one-row, one-column query.
+// The value of a one-row, one-column query; a failed statement gives its message, so every
+// server and value is reported.
 std::string scalar(db::Backend& db, const std::string& sql) {
-    db::ResultSet rows = db.query(sql, {});
-    return rows.rowCount() == 1 ? std::string(rows.value(0, 0))
-                                : "<" + std::to_string(rows.rowCount()) + " rows>";
+    try {
+        db::ResultSet rows = db.query(sql, {});
+        return rows.rowCount() == 1 ? std::string(rows.value(0, 0))
+                                    : "<" + std::to_string(rows.rowCount()) + " rows>";
+    } catch (const db::DbError& e) {
+        return std::string("<error: ") + e.what() + ">";
+    }
 }
 
 db::ConnectionParams mariadbParams() {
