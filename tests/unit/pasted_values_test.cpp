@@ -43,6 +43,8 @@ TEST(PastedValues, EachServerGetsALiteralItReadsAsTheValue) {
         {"escapes read: backslashes doubled", "a\\'b\\n", BackslashRule::Escape, "'a\\\\''b\\\\n'"},
         {"a backslash not before a line break", "a\\b\r\n", BackslashRule::LineContinuation,
          "'a\\b\r\n'"},
+        {"a backslash before a lone carriage return", "a\\\rb", BackslashRule::LineContinuation,
+         "'a\\\rb'"},
         {"accented text unchanged", "Água", BackslashRule::Escape, "'Água'"},
     };
     for (const Case& c : cases)
@@ -66,6 +68,11 @@ TEST(PastedValues, AValueNoLiteralCanHoldFailsNamingWhereItWasRead) {
          [] { run::pastedText("a\\\nb", kOrigin, BackslashRule::LineContinuation); },
          "O valor \"a\\\\x0Ab\" lido de shcontabil.tbplanocontabil, coluna cdcontacontabil tem "
          "uma barra invertida antes de uma quebra de linha e não pode entrar na consulta da "
+         "origem."},
+        {"a backslash before CR LF on SQL Server",
+         [] { run::pastedText("a\\\r\nb", kOrigin, BackslashRule::LineContinuation); },
+         "O valor \"a\\\\x0D\\x0Ab\" lido de shcontabil.tbplanocontabil, coluna cdcontacontabil "
+         "tem uma barra invertida antes de uma quebra de linha e não pode entrar na consulta da "
          "origem."},
         {"a number that is not one", [] { run::pastedNumber("2026) OR (1=1", kOrigin); },
          "O valor \"2026) OR (1=1\" lido de shcontabil.tbplanocontabil, coluna cdcontacontabil "

@@ -18,8 +18,8 @@ bool contains(std::string_view text, std::string_view part) {
 // - SQL Anywhere: \\, \n and \xHH are escapes and no option turns them off. A backslash
 //   never hides a quote, so it cannot end the literal early, but the value would change:
 //   backslashes are written doubled.
-// - SQL Server: only a backslash right before a line break means something (the two are
-//   dropped); such a value cannot be written as itself and is refused.
+// - SQL Server: only a backslash right before a line break (LF or CR LF) means something:
+//   both are dropped, so such a value cannot be written as itself and is refused.
 // - Oracle: no escapes in a '...' literal; nothing to set up.
 SessionSetUp sessionSetUp(std::string_view kind, std::string_view dbmsName) {
     if (contains(dbmsName, "PostgreSQL"))

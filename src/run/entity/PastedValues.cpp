@@ -48,7 +48,8 @@ std::string pastedText(std::string_view value, std::string_view origin, db::Back
     if (rule == db::BackslashRule::LineContinuation) {
         for (std::size_t at = value.find('\\'); at != std::string_view::npos;
              at = value.find('\\', at + 1)) {
-            if (at + 1 < value.size() && (value[at + 1] == '\r' || value[at + 1] == '\n'))
+            const std::string_view after = value.substr(at + 1);
+            if (after.starts_with('\n') || after.starts_with("\r\n"))
                 refuse(value, origin, "tem uma barra invertida antes de uma quebra de linha");
         }
     }
