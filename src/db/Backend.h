@@ -61,6 +61,14 @@ class Pipeline {
     virtual void drain() = 0;
 };
 
+// What a backslash inside a '...' literal means to a server once its session is set up (the
+// backends set every session up so that doubling the single quote is the whole escape).
+enum class BackslashRule {
+    Plain,             // an ordinary character
+    Escape,            // starts an escape sequence (\\, \n, \xHH): written doubled
+    LineContinuation,  // before a line break, removes itself and the break
+};
+
 // One live connection to one server. Placeholders are the server's own: $1, $2... for
 // PostgreSQL, ? for the others.
 class Backend {
@@ -74,6 +82,8 @@ class Backend {
     virtual Pipeline* pipeline() { return nullptr; }
     // True inside a transaction block that an error has aborted (only a ROLLBACK gets through).
     virtual bool inFailedTransaction() const { return false; }
+    // How this session reads a backslash inside a string literal.
+    virtual BackslashRule backslashRule() const { return BackslashRule::Plain; }
 };
 
 // Opens a backend for the given parameters or throws DbError. Tests replace the default

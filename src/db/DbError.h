@@ -14,10 +14,11 @@ enum class ErrorKind {
     Connect,        // the server refused or could not be reached
     Statement,      // a statement failed; the message is the server's
     Usage,          // the program used a slot or connection in a state it does not support
+    Value,          // a value read back that cannot go into statement text as itself
 };
 
 class DbError : public std::runtime_error {
-public:
+  public:
     DbError(ErrorKind kind, const std::string& message, std::string sqlState = {})
         : std::runtime_error(message), kind_(kind), sqlState_(std::move(sqlState)) {}
 
@@ -25,7 +26,7 @@ public:
     // Five-character SQLSTATE where the driver reports one, empty otherwise.
     const std::string& sqlState() const { return sqlState_; }
 
-private:
+  private:
     ErrorKind kind_;
     std::string sqlState_;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "run/entity/LibFuncaoDiv.h"
 #include "support/ItemInstallation.h"
 
 using namespace orvane;
@@ -135,5 +136,38 @@ TEST(AccountingChart, ThePreFilterReadsOnlyAccountsNotYetStored) {
         run::RunReport empty = r.go();
         EXPECT_EQ(empty.items[0].stats.read, c.read + 1)
             << "an empty chart: the list holds only its seed and every account is read";
+    }
+}
+
+// e-Pública pastes the stored codes into its source query as quoted texts: a code with a
+// backslash (the column takes 30 characters) is only a code to MariaDB, whatever it holds, so
+// the run reads exactly the accounts a plain code lets through.
+TEST(AccountingChart, AStoredCodeHoldingABackslashIsOnlyACodeToTheSource) {
+    struct Case {
+        const char* what;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {"a plain code", "zz"},
+        {"a code that closes the quote and unions a row", "zz\\')UNION SELECT 1,user(),3#"},
+        {"a code ending in a backslash", "zz\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<SourceDatabase> source = publicaSource();
+        ItemInstallation r(*source, {kFlag});
+        r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
+        r.set("PRE_FILTRO_REGISTRO", "S");
+        r.fx.client->exec("INSERT INTO shcontabil.tbplanocontabil VALUES (900, 2024, " +
+                          run::QuotedStr(c.code) + ", 'Guardada', 'F')");
+
+        run::RunReport report = r.go();
+        ASSERT_EQ(report.outcome, run::RunResult::Success) << r.fx.logText();
+        EXPECT_EQ(report.items[0].stats.read, 5) << "every account of the source, no other row";
+        EXPECT_EQ(
+            r.fx.client->query("SELECT count(*) FROM shcontabil.tbplanocontabil WHERE "
+                               "idplanocontabil <> 900 AND cdcontacontabil NOT LIKE '_%0000'"),
+            "0\n")
+            << chart(r);
     }
 }

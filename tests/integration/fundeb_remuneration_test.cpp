@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "run/entity/LibFuncaoDiv.h"
 #include "support/ItemInstallation.h"
 #include "support/TestEnv.h"
 
@@ -218,7 +219,8 @@ TEST(FundebRemuneration, AMissingCostCentreSetUpLeavesTheMonthsAndFailsTheItem) 
 }
 
 // Betha Sapo joins the configured codes into its source query: a code or a characteristic list
-// that is not made of whole numbers fails the item with a log line, before anything is cleared.
+// that is not made of whole numbers fails the item with a log line naming the table and column
+// it was read from, before anything is cleared.
 TEST(FundebRemuneration, SettingsThatAreNotWholeNumbersFailTheItemAndClearNothing) {
     struct Case {
         const char* what;
@@ -228,12 +230,15 @@ TEST(FundebRemuneration, SettingsThatAreNotWholeNumbersFailTheItemAndClearNothin
     const std::vector<Case> cases = {
         {"a cost-centre code",
          "INSERT INTO shsiope.tbconfiguracaocentrocusto VALUES (2024, 2, '100) OR (1=1')",
-         "Erro na configuração dos centros de custo da Remuneração dos Profissionais com Fundeb"},
+         "Erro na configuração dos centros de custo da Remuneração dos Profissionais com Fundeb: "
+         "o código \"100) OR (1=1\" lido de shsiope.tbconfiguracaocentrocusto, coluna "
+         "cdcentrocusto não é um número inteiro."},
         {"the characteristic list",
          "INSERT INTO shglobal.tbconfiguracaomodulo VALUES (3, 'CDINFORMACAOADICIONAL', "
          "'15007) OR (1=1')",
          "Erro na configuração CDINFORMACAOADICIONAL da Remuneração dos Profissionais com "
-         "Fundeb"},
+         "Fundeb: \"15007) OR (1=1\" lido de shglobal.tbconfiguracaomodulo, coluna dsvalor, não "
+         "é uma lista de números inteiros."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,5 +252,25 @@ TEST(FundebRemuneration, SettingsThatAreNotWholeNumbersFailTheItemAndClearNothin
         EXPECT_NE(r.go().outcome, run::RunResult::Success) << r.fx.logText();
         EXPECT_NE(r.fx.logText().find(c.logged), std::string::npos) << r.fx.logText();
         EXPECT_EQ(movements(r), loaded) << "the open months were cleared";
+    }
+}
+
+// e-Pública pastes the configured cost centres into its source query as quoted texts: a code
+// holding a backslash is only a code to MariaDB, so the movements are those a plain code that
+// matches nothing gives.
+TEST(FundebRemuneration, ACostCentreHoldingABackslashIsOnlyACodeToTheSource) {
+    const std::vector<std::string> codes = {"x", "x\\') OR 1=1#", "x\\"};
+    std::string plain;
+    for (const std::string& code : codes) {
+        SCOPED_TRACE(code);
+        std::unique_ptr<SourceDatabase> source = publicaFundebSource();
+        ItemInstallation r(*source, {kItem});
+        r.fx.client->exec(std::string(kCostCentres) + ", (2024, 2, " + run::QuotedStr(code) + ")");
+        ASSERT_EQ(r.go().outcome, run::RunResult::Success) << r.fx.logText();
+        if (plain.empty())
+            plain = movements(r);
+        else
+            EXPECT_EQ(movements(r), plain);
+        EXPECT_EQ(lines(movements(r)), 4);
     }
 }

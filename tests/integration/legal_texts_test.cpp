@@ -12,6 +12,7 @@
 
 #include "entities/Units.h"
 #include "run/entity/Entity.h"
+#include "run/entity/LibFuncaoDiv.h"
 #include "support/ItemInstallation.h"
 #include "support/PgFixture.h"
 
@@ -161,6 +162,13 @@ std::vector<std::string> orderOf(const SystemCase& c, const SourceDatabase& sour
     return c.order.empty() ? keysOf(ipmOrder(source, c.year)) : c.order;
 }
 
+// IPM's year 2026 with the pre-filter on and the categories in place.
+void preFilteredIn2026(ItemInstallation& r) {
+    r.set("ANO_SINCRONIZACAO_CONTABIL", "2026");
+    r.set("PRE_FILTRO_REGISTRO", "S");
+    seedCategories(r);
+}
+
 const run::ItemStats& statsOf(const run::RunReport& report) {
     return report.items.at(0).stats;
 }
@@ -274,9 +282,7 @@ TEST(LegalTexts, AnIpmCategoryTheCentralDatabaseDoesNotListEndsTheItemAtItsRow) 
 TEST(LegalTexts, TheIpmPreFilterLeavesOutOnlyTheTextsStored) {
     std::unique_ptr<SourceDatabase> source = ipmSource();
     ItemInstallation r(*source, {kFlag});
-    r.set("ANO_SINCRONIZACAO_CONTABIL", "2026");
-    r.set("PRE_FILTRO_REGISTRO", "S");
-    seedCategories(r);
+    preFilteredIn2026(r);
     r.fx.client->exec(
         "INSERT INTO shglobal.tbtextojuridico VALUES "
         "(900, '2019-05-05', 4, '1', 2019, 'Outro Ano', NULL, 'S', 1), "
@@ -296,4 +302,30 @@ TEST(LegalTexts, TheIpmPreFilterLeavesOutOnlyTheTextsStored) {
               "PORTARIA|1|2026|2026-03-15|Guardada|S1\n"
               "Resolucao|7|2027|2027-01-20|Aprova O Regimento Interno|S1\n"
               "Resolucao|X'1|null|null|Sem Ano|S1\n");
+}
+
+// A source database whose server reads backslashes in plain literals
+// (standard_conforming_strings off): a stored number holding a backslash is only a number to
+// it, so the pre-filter leaves out exactly the stored texts, as with a plain number.
+TEST(LegalTexts, AStoredNumberHoldingABackslashIsOnlyANumberToTheSource) {
+    const std::vector<std::string> numbers = {"x", "x\\' OR 1=1) --", "x\\"};
+    for (const std::string& number : numbers) {
+        SCOPED_TRACE(number);
+        std::unique_ptr<SourceDatabase> source = ipmSource();
+        runPsql("postgres", {"-q", "-c",
+                             "ALTER DATABASE " + source->connection().database +
+                                 " SET standard_conforming_strings = off"});
+        ItemInstallation r(*source, {kFlag});
+        preFilteredIn2026(r);
+        r.fx.client->exec(
+            "INSERT INTO shglobal.tbtextojuridico VALUES "
+            "(901, '2026-03-15', 3, '1', 2026, 'Guardada', NULL, 'S', 1), "
+            "(902, NULL, 5, " +
+            run::QuotedStr(number) + ", 2026, 'Plantada', NULL, 'S', 1)");
+
+        run::RunReport report = r.go();
+        ASSERT_EQ(report.outcome, run::RunResult::Success) << r.fx.logText();
+        EXPECT_EQ(statsOf(report).read, 4) << "only the stored ordinance 1/2026 is left out";
+        EXPECT_EQ(statsOf(report).inserted, 4);
+    }
 }

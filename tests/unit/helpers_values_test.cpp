@@ -31,12 +31,13 @@ TEST(BlankRule, TrimRemovesWhatIsBlankAtBothEndsOnly) {
         std::string text;
         std::string trimmed;
     };
+    const std::string nbsp = "\xC2\xA0";
     const Case cases[] = {
         {"", ""},
         {" \t\r\n", ""},
         {"\tLei nº 12\r\n", "Lei nº 12"},
-        {" a  b ", "a  b"},                                    // inner blanks stay
-        {"\xC2\xA0Ementa\xC2\xA0", "\xC2\xA0Ementa\xC2\xA0"},  // NBSP is text
+        {" a  b ", "a  b"},                                // inner blanks stay
+        {nbsp + "Ementa" + nbsp, nbsp + "Ementa" + nbsp},  // NBSP is text
     };
     for (const Case& c : cases)
         EXPECT_EQ(Trim(c.text), c.trimmed) << "text \"" << c.text << "\"";

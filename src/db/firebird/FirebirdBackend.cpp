@@ -54,6 +54,8 @@ class FirebirdBackend : public Backend {
                                 dpb.data()) != 0)
             throw statusError(ErrorKind::Connect, status);
         dialect_ = readDialect();
+        // Nothing to set up for pasted values: Firebird reads no escape in a '...' literal, in
+        // either dialect, so doubling the single quote is the whole escape.
     }
 
     ~FirebirdBackend() override {

@@ -6,6 +6,7 @@
 
 #include "db/DbError.h"
 #include "db/Drivers.h"
+#include "db/StandardLiterals.h"
 #include "db/mysql/MysqlValueText.h"
 
 namespace orvane::db {
@@ -282,6 +283,12 @@ class MysqlBackend : public Backend {
     MYSQL* db_;
 };
 
+// Doubling the single quote is then the whole escape of a pasted value (db/StandardLiterals.h).
+void setUpSession(MYSQL* db) {
+    if (mysql_query(db, kMysqlStandardLiterals) != 0)
+        throw DbError(ErrorKind::Connect, mysql_error(db), mysql_sqlstate(db));
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> openMysql(const ConnectionParams& params) {
@@ -302,7 +309,9 @@ std::unique_ptr<Backend> openMysql(const ConnectionParams& params) {
         mysql_close(db);
         throw DbError(ErrorKind::Connect, message, state);
     }
-    return std::make_unique<MysqlBackend>(db);
+    auto backend = std::make_unique<MysqlBackend>(db);
+    setUpSession(db);
+    return backend;
 }
 
 }  // namespace orvane::db

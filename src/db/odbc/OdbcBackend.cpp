@@ -10,6 +10,7 @@
 #include "db/DbError.h"
 #include "db/Drivers.h"
 #include "db/odbc/OdbcConnectionString.h"
+#include "db/odbc/OdbcSession.h"
 #include "db/odbc/OdbcValueText.h"
 #include "db/odbc/Utf16.h"
 
@@ -270,7 +271,18 @@ class OdbcBackend : public Backend {
             throw odbc::connectFailure(params, d.sqlState, d.text);
         }
         connected_ = true;
+        const odbc::SessionSetUp setUp = odbc::sessionSetUp(params.kind, dbmsName());
+        backslash_ = setUp.backslash;
+        if (!setUp.statement.empty()) {
+            try {
+                run(setUp.statement, {}, nullptr);
+            } catch (const DbError& e) {
+                throw DbError(ErrorKind::Connect, e.what(), e.sqlState());
+            }
+        }
     }
+
+    BackslashRule backslashRule() const override { return backslash_; }
 
     ResultSet query(const std::string& sql, const Params& params) override {
         ResultSet rows;
@@ -283,6 +295,16 @@ class OdbcBackend : public Backend {
     }
 
   private:
+    // The server's product name as the driver reports it; empty when it does not say.
+    std::string dbmsName() {
+        SQLWCHAR name[128] = {};
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(dbc_->get(), SQL_DBMS_NAME, name, sizeof name, &length)))
+            return {};
+        const std::size_t units = std::min<std::size_t>(length / sizeof(SQLWCHAR), 127);
+        return odbc::utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(name), units));
+    }
+
     long long run(const std::string& sql, const Params& params, ResultSet* rows) {
         Handle st(SQL_HANDLE_STMT, dbc_->get());
         if (!st)
@@ -347,6 +369,7 @@ class OdbcBackend : public Backend {
     Handle env_;
     std::optional<Handle> dbc_;
     bool connected_ = false;
+    BackslashRule backslash_ = BackslashRule::Plain;
 };
 
 }  // namespace

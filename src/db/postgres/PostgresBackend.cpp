@@ -6,6 +6,7 @@
 
 #include "db/DbError.h"
 #include "db/Drivers.h"
+#include "db/StandardLiterals.h"
 #include "db/postgres/PgConnectKeywords.h"
 #include "db/postgres/PgStatement.h"
 #include "db/postgres/PgValueFormat.h"
@@ -54,6 +55,12 @@ void abandonCopy(PGconn* conn, ExecStatusType status) {
     discardResults(conn);
 }
 
+// Doubling the single quote is then the whole escape of a pasted value (db/StandardLiterals.h).
+bool standardLiterals(PGconn* conn) {
+    const PgResultPtr set(PQexec(conn, kPostgresStandardLiterals));
+    return PQresultStatus(set.get()) == PGRES_COMMAND_OK;
+}
+
 }  // namespace
 
 std::unique_ptr<PostgresBackend> PostgresBackend::connect(const ConnectionParams& params) {
@@ -88,6 +95,8 @@ std::unique_ptr<PostgresBackend> PostgresBackend::connect(const ConnectionParams
         throw connectError();
     const PgResultPtr dateStyle(PQexec(conn.get(), "SET DateStyle TO 'ISO, DMY'"));
     if (PQresultStatus(dateStyle.get()) != PGRES_COMMAND_OK)
+        throw connectError();
+    if (!standardLiterals(conn.get()))
         throw connectError();
 
     return std::unique_ptr<PostgresBackend>(new PostgresBackend(std::move(conn), windows1252));

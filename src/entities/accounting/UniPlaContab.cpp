@@ -113,12 +113,11 @@ Variant publica() {
                " - 1) AND     (cp.dt_inicio IS NULL OR EXTRACT(YEAR FROM cp.dt_inicio) <= " + a +
                ") ) AS pc WHERE   1 = 1 ";
     });
-    v.preFilter = PreFilter{presentAccounts, "", "0", "", [](const db::ResultSet& present) {
+    v.preFilter = PreFilter{presentAccounts, "", "0", "", [](const PresentKeys& present) {
                                 std::string list = "'0'";
                                 for (std::size_t r = 0; r < present.rowCount(); ++r) {
-                                    std::string code(present.value(r, 0));
-                                    if (!isBlank(code))
-                                        list += "\r\n," + QuotedStr(code);
+                                    if (!isBlank(present.value(r, 0)))
+                                        list += "\r\n," + present.text(r, 0);
                                 }
                                 return " AND pc.cdcontacontabil NOT IN (" + list + ")";
                             }};

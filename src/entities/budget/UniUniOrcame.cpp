@@ -36,15 +36,15 @@ Variant variant(int empresa, SqlText query) {
 }
 
 // One exclusion line per unit already stored for the year, no seed line.
-std::string presentUnits(const db::ResultSet& present) {
+std::string presentUnits(const PresentKeys& present) {
     std::string clause = "\r\n";
     for (std::size_t r = 0; r < present.rowCount(); ++r) {
         std::string_view orgao = present.value(r, 0);
         std::string_view unidade = present.value(r, 1);
         if (isBlank(orgao) || isBlank(unidade))
             continue;
-        clause += " AND NOT(orgcodigo = " + preFilterKey(orgao) +
-                  " AND undcodigo = " + preFilterKey(unidade) + ") \r\n";
+        clause += " AND NOT(orgcodigo = " + present.key(r, 0) +
+                  " AND undcodigo = " + present.key(r, 1) + ") \r\n";
     }
     return clause + " ";
 }

@@ -69,7 +69,7 @@ std::string appropriationCaption(const SourceRow& row) {
     return caption;
 }
 
-std::string exclusionLines(const db::ResultSet& present,
+std::string exclusionLines(const run::PresentKeys& present,
                            const std::vector<std::string>& sourceColumns) {
     std::string lines;
     for (std::size_t r = 0; r < present.rowCount(); ++r) {
@@ -81,7 +81,7 @@ std::string exclusionLines(const db::ResultSet& present,
             if (present.isNull(r, c))
                 lines += " IS NULL";
             else
-                lines += " = " + preFilterKey(present.value(r, c));
+                lines += " = " + present.key(r, c);
         }
         lines += ") \r\n";
     }

@@ -37,7 +37,7 @@ void refreshExpenseView(run::RunContext& ctx);
 // `sourceColumns`): " AND NOT(c1 = k1 AND ... AND c9 = k9) " and a line break, then " ". A
 // NULL key is written "c IS NULL", so the line stays valid and keeps that row out; other keys
 // go in as numbers when they are digits, otherwise quoted.
-std::string exclusionLines(const db::ResultSet& present,
+std::string exclusionLines(const run::PresentKeys& present,
                            const std::vector<std::string>& sourceColumns);
 
 // Betha Sapo: the action code (kind and padded number when the appropriation has no action)

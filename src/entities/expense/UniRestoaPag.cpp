@@ -108,27 +108,17 @@ void replaceYear(Variant& v) {
     v.holdsTransactionFor = "UniMovResPag";
 }
 
-// IPM pre-filter: one exclusion line per payable of the year already stored. Only whole-number
-// keys are pasted into the source query; a line with another key is left out.
-std::string ipmExclusions(const db::ResultSet& present) {
-    auto integer = [](std::string_view v) {
-        std::size_t i = !v.empty() && v[0] == '-' ? 1 : 0;
-        if (i == v.size())
-            return false;
-        for (; i < v.size(); ++i)
-            if (v[i] < '0' || v[i] > '9')
-                return false;
-        return true;
-    };
+// IPM pre-filter: one exclusion line per payable of the year already stored, its keys pasted
+// into the source query as whole numbers (any other key fails the item).
+std::string ipmExclusions(const PresentKeys& present) {
     std::string lines;
     for (std::size_t r = 0; r < present.rowCount(); ++r) {
-        const auto unit = present.value(r, 0), year = present.value(r, 1),
-                   number = present.value(r, 2);
-        if (!integer(unit) || !integer(year) || !integer(number))
+        // A payable without its managing unit (the join finds none) has nothing to compare.
+        if (present.isNull(r, 0) || present.isNull(r, 1) || present.isNull(r, 2))
             continue;
-        lines += " AND NOT(emp.clicodigo = " + std::string(unit) +
-                 " AND emp.loaano = " + std::string(year) +
-                 " AND emp.empnro = " + std::string(number) + ") ";
+        lines += " AND NOT(emp.clicodigo = " + present.number(r, 0) +
+                 " AND emp.loaano = " + present.number(r, 1) +
+                 " AND emp.empnro = " + present.number(r, 2) + ") ";
     }
     return lines;
 }

@@ -79,7 +79,7 @@ Variant ipm() {
                    s.ano + " GROUP BY   1,2,3,4,5,6,7,8,9 ORDER BY   1,2,3,4,5,6,7,8,9 ";
         },
         "", "", "",
-        [](const db::ResultSet& present) { return exclusionLines(present, kIpmKeyColumns); }};
+        [](const PresentKeys& present) { return exclusionLines(present, kIpmKeyColumns); }};
     return v;
 }
 

@@ -150,16 +150,15 @@ Variant variant(int empresa, SqlText query, std::string errorPrefix, Expr date, 
 }
 
 // One condition per stored text, with the text's own year and its number compared as text.
-std::string storedTextsLeftOut(const db::ResultSet& present) {
+std::string storedTextsLeftOut(const PresentKeys& present) {
     std::string lines;
     for (std::size_t r = 0; r < present.rowCount(); ++r) {
-        // The client's year is a whole number; the key rule keeps it one in the text.
-        const std::string year = present.isNull(r, 1)
-                                     ? std::string("tj.txjano IS NULL")
-                                     : "tj.txjano = " + preFilterKey(present.value(r, 1));
-        lines += " AND NOT(upper(trim(ct.tctdescricao)) = upper(trim(" +
-                 QuotedStr(present.value(r, 0)) + ")) AND " + year +
-                 " AND cast(tj.txjnumero as varchar) = " + QuotedStr(present.value(r, 2)) + ") ";
+        // The client's year is a whole number and goes in as one.
+        const std::string year = present.isNull(r, 1) ? std::string("tj.txjano IS NULL")
+                                                      : "tj.txjano = " + present.number(r, 1);
+        lines += " AND NOT(upper(trim(ct.tctdescricao)) = upper(trim(" + present.text(r, 0) +
+                 ")) AND " + year + " AND cast(tj.txjnumero as varchar) = " + present.text(r, 2) +
+                 ") ";
     }
     return lines + " ";
 }

@@ -14,6 +14,7 @@
 #include "run/entity/FindOrCreate.h"
 #include "run/entity/LibFuncaoDiv.h"
 #include "run/log/ControlEscape.h"
+#include "run/entity/PastedValues.h"
 #include "run/log/LogExecucao.h"
 
 namespace orvane::entities {
@@ -334,6 +335,7 @@ Variant equiplano() {
 
 // ---- Betha Sapo and e-Pública: the configured cost centres decide what counts ----
 
+const char* const kCostCentreOrigin = "shsiope.tbconfiguracaocentrocusto, coluna cdcentrocusto";
 const char* const kCostCentres =
     "SELECT   cc.cdtipo,   cc.cdcentrocusto FROM   shsiope.tbconfiguracaocentrocusto cc WHERE   "
     "cc.cdanoexercicio = ";
@@ -356,17 +358,25 @@ std::optional<ShareLists> shareLists(RunContext& ctx, bool quoted) {
     ShareLists lists;
     if (quoted)
         lists.forty = lists.sixty = QuotedStr("9999999999");
+    // Quoted codes go to e-Pública's source connection; Betha Sapo's are bare numbers.
+    const db::BackslashRule rule =
+        quoted ? ctx.dm.ZCnxOrigem.backend().backslashRule() : db::BackslashRule::Plain;
     const db::ResultSet& rows = q.result();
     for (std::size_t r = 0; r < rows.rowCount(); ++r) {
         SourceRow row(rows, r);
         std::string code = row["cdcentrocusto"];
-        if (quoted)
-            code = QuotedStr(code);
-        else if (!wholeNumber(code)) {
+        if (quoted) {
+            try {
+                code = pastedText(code, kCostCentreOrigin, rule);
+            } catch (...) {
+                q.close();
+                throw;
+            }
+        } else if (!wholeNumber(code)) {
             ctx.log.GravaLog(
                 "Erro na configuração dos centros de custo da Remuneração dos Profissionais com "
                 "Fundeb: o código \"" +
-                escapeControls(code) + "\" não é um número inteiro.");
+                escapeControls(code) + "\" lido de " + kCostCentreOrigin + " não é um número inteiro.");
             q.close();
             return std::nullopt;
         }
@@ -390,7 +400,9 @@ std::optional<std::string> characteristics(RunContext& ctx) {
         ctx.log.GravaLog(
             "Erro na configuração CDINFORMACAOADICIONAL da Remuneração dos Profissionais com "
             "Fundeb: \"" +
-            escapeControls(value) + "\" não é uma lista de números inteiros.");
+            escapeControls(value) +
+            "\" lido de shglobal.tbconfiguracaomodulo, coluna dsvalor, não é uma lista de "
+            "números inteiros.");
     return list;
 }
 

@@ -8,6 +8,7 @@
 
 #include "db/ResultSet.h"
 #include "run/entity/Expr.h"
+#include "run/entity/PastedValues.h"
 
 namespace orvane::config {
 class IniFile;
@@ -94,8 +95,9 @@ struct PreFilter {
     std::string seed = "0";  // first line of the key list, keeping it valid when empty
     std::string lead = "";   // put before the condition, e.g. a line break
     // The clause built from the rows of clientQuery, for units whose clause is not
-    // preFilterCondition(keyColumn, first column); keyColumn is then unused.
-    std::function<std::string(const db::ResultSet& present)> condition = nullptr;
+    // preFilterCondition(keyColumn, first column); keyColumn is then unused. Every value goes
+    // into the clause through PresentKeys, which checks it for the source it is sent to.
+    std::function<std::string(const PresentKeys& present)> condition = nullptr;
 };
 
 // A value found or made for every source row before the rows are written (a person's id, a

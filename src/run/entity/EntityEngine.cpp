@@ -8,6 +8,7 @@
 #include "run/RunUi.h"
 #include "run/entity/ClientSession.h"
 #include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/PastedValues.h"
 #include "run/entity/RowLookup.h"
 #include "run/entity/TableLocks.h"
 #include "run/entity/UniFunDivers.h"
@@ -26,19 +27,26 @@ void clearCaptions(RunContext& ctx) {
 std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string query) {
     db::Query& slot = ctx.dm.ZQryDestino02;
     slot.close();
-    slot.setSql(v.preFilter->clientQuery(ctx.settings));
+    const std::string clientQuery = v.preFilter->clientQuery(ctx.settings);
+    slot.setSql(clientQuery);
     slot.setParams({});
     slot.open();
-    const db::ResultSet& present = slot.result();
-    if (v.preFilter->condition) {
-        std::string clause = v.preFilter->condition(present);
-        slot.close();
-        return query + clause;
-    }
-    std::vector<std::string> keys = columnValues(present, 0);
-    slot.close();
+    db::Connection& source = v.empresa == 3 ? ctx.dm.ACnxOrigem : ctx.dm.ZCnxOrigem;
+    const PresentKeys present(slot.result(), tableReadBy(clientQuery),
+                              source.backend().backslashRule());
+    // Closed whether or not a key was refused.
+    struct Close {
+        db::Query& slot;
+        ~Close() { slot.close(); }
+    } close{slot};
+    if (v.preFilter->condition)
+        return query + v.preFilter->condition(present);
+    const std::vector<std::string> keys = columnValues(slot.result(), 0);
+    const std::string origin = present.origin(0);
+    const db::BackslashRule rule = present.rule();
     return query + v.preFilter->lead +
-           preFilterCondition(v.preFilter->keyColumn, keys, v.preFilter->seed);
+           preFilterCondition(v.preFilter->keyColumn, keys, v.preFilter->seed,
+                              [&](std::string_view key) { return pastedKey(key, origin, rule); });
 }
 
 // Clearing, source query and rows, closing steps: false when one of them failed.

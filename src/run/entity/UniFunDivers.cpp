@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "run/entity/LibFuncaoDiv.h"
+#include "run/entity/PastedValues.h"
 
 namespace orvane::run {
 
@@ -11,12 +12,6 @@ namespace {
 bool allDigits(std::string_view text) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool isIntegerKey(std::string_view key) {
-    if (key.starts_with('-'))
-        key.remove_prefix(1);
-    return allDigits(key);
 }
 
 std::string shown(std::string_view value) {
@@ -55,24 +50,24 @@ std::string CompletaEsquerda(std::string_view text, std::size_t length, char pad
 }
 
 std::string preFilterKey(std::string_view key) {
-    return isIntegerKey(key) ? std::string(key) : QuotedStr(key);
+    return isWholeNumber(key) ? std::string(key) : QuotedStr(key);
 }
 
-std::vector<std::string> preFilterList(const std::vector<std::string>& keys,
-                                       std::string_view seed) {
+std::vector<std::string> preFilterList(const std::vector<std::string>& keys, std::string_view seed,
+                                       const KeyWriter& write) {
     std::vector<std::string> lines{std::string(seed)};
     for (const std::string& key : keys) {
         if (isBlank(key))
             continue;
-        lines.push_back("," + preFilterKey(key));
+        lines.push_back("," + write(key));
     }
     return lines;
 }
 
 std::string preFilterCondition(std::string_view keyColumn, const std::vector<std::string>& keys,
-                               std::string_view seed) {
+                               std::string_view seed, const KeyWriter& write) {
     std::string out = " AND " + std::string(keyColumn) + " NOT IN (";
-    for (const std::string& line : preFilterList(keys, seed))
+    for (const std::string& line : preFilterList(keys, seed, write))
         out += line + "\r\n";
     out += ")";
     return out;
