@@ -26,6 +26,7 @@ enum class RunResult {
     Failed,        // a connection, the monitor row, the managing-unit check or an item failed
     NewerVersion,  // the central database lists a newer version; no item ran
     NothingToDo,   // no item checked, or the restore found no new backup
+    Stopped,       // a stop request (a signal, the desktop's quit) ended the run
 };
 
 struct ItemReport {

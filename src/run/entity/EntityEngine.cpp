@@ -4,6 +4,7 @@
 
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
+#include "db/StopRequest.h"
 #include "run/RunUi.h"
 #include "run/entity/ClientSession.h"
 #include "run/entity/LibFuncaoDiv.h"
@@ -227,6 +228,8 @@ bool runVariant(const Variant& v, RunContext& ctx) {
         if (!loadItem(stage, ctx))
             result = false;
     }
+    // A stop that came while the item ran: nothing of it is committed or reported.
+    db::throwIfStopped();
     if (session)
         session->finish(result);
     // A stopped item leaves its captions as they are and takes no further step.
