@@ -1,8 +1,11 @@
-// Every wait of a run ends with a line: a source that stops answering in the middle of a
-// result, a table another session keeps locked, and a signal that stops the run half way
-// through an item, each against the real servers.
+// Every wait of a run ends with a line: keepalives on the connections, a source that stops
+// answering in the middle of a result, a table another session keeps locked, and a signal that
+// stops the run half way through an item, each against the real servers.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <filesystem>
@@ -88,7 +91,62 @@ std::string chart(const ItemInstallation& r) {
         "ORDER BY 1");
 }
 
+// The keepalive idle time of each TCP socket of this process connected to `port` (0 where
+// keepalives are off).
+std::vector<int> keepaliveIdle(int port) {
+    std::vector<int> idle;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue;
+        int peerPort = -1;
+        if (peer.ss_family == AF_INET)
+            peerPort = ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port);
+        else if (peer.ss_family == AF_INET6)
+            peerPort = ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port);
+        if (peerPort != port)
+            continue;
+        int on = 0, seconds = 0;
+        socklen_t size = sizeof on;
+        ::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, &size);
+        size = sizeof seconds;
+        ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, &size);
+        idle.push_back(on ? seconds : 0);
+    }
+    return idle;
+}
+
 }  // namespace
+
+// The run's connections probe an idle peer after the configured time, so a server that is gone
+// is found in minutes, not after the system's two hours.
+TEST(BoundedWaits, EveryConnectionOfARunProbesAnIdlePeerAfterTheConfiguredTime) {
+    struct Case {
+        const char* system;
+        std::function<std::unique_ptr<SourceDatabase>()> make;
+    };
+    for (const Case& c :
+         {Case{"IPM (PostgreSQL)", ipmSource}, Case{"e-Pública (MariaDB)", publicaSource}}) {
+        SCOPED_TRACE(c.system);
+        std::unique_ptr<SourceDatabase> source = c.make();
+        ItemInstallation r(*source);
+        r.set("TEMPO_KEEPALIVE", "77");
+        r.dm.conectaZentro(*r.fx.ini);
+        r.dm.conectaDestino(*r.fx.ini);
+        r.dm.conectaOrigem(*r.fx.ini);
+
+        const std::vector<int> datacenter = keepaliveIdle(postgresParams().port);
+        const std::vector<int> origin = keepaliveIdle(source->connection().port);
+        EXPECT_GE(datacenter.size(), 2u) << "the central and client connections";
+        EXPECT_GE(origin.size(), 1u) << "the source connection";
+        for (int idle : datacenter)
+            EXPECT_EQ(idle, 77);
+        for (int idle : origin)
+            EXPECT_EQ(idle, 77);
+    }
+}
 
 // The proxy forwards the chart's rows up to the planted name and then nothing, its sockets
 // open. With the limit at 2 seconds the item ends with the source's silence as its line.
