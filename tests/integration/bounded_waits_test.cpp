@@ -32,17 +32,6 @@ const char* const kChart = "flplanocontabil";
 const char* const kBalances = "flsaldocontacontabil";
 const char* const kBalancesSuccess = "Saldos das Contas Contábeis sincronizados com sucesso!";
 
-db::ConnectionParams paramsOf(const SourceConnection& c) {
-    db::ConnectionParams p;
-    p.kind = c.kind;
-    p.host = c.host;
-    p.port = c.port;
-    p.database = c.database;
-    p.user = c.user;
-    p.password = c.password;
-    return p;
-}
-
 // The installation's source reached through `proxy` instead of directly.
 void behind(ItemInstallation& r, SourceConnection source, const StallProxy& proxy) {
     source.host = "127.0.0.1";
@@ -166,7 +155,7 @@ TEST(BoundedWaits, ASourceThatStopsAnsweringMidResultEndsTheItemWithTheTimeoutLi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
         std::unique_ptr<SourceDatabase> source = c.make();
-        db::openBackend(paramsOf(source->connection()))->execute(c.plant, {});
+        db::openBackend(connectionParams(source->connection()))->execute(c.plant, {});
         ItemInstallation r(*source, {kChart});
         r.set("ANO_SINCRONIZACAO_CONTABIL", "2024");
         r.set("TEMPO_LIMITE_LEITURA_ORIGEM", "2");

@@ -14,15 +14,7 @@ ItemInstallation::ItemInstallation(const SourceDatabase& source, std::vector<std
 }
 
 void ItemInstallation::connect(const SourceDatabase& source) {
-    SourceConnection c = source.connection();
-    db::ConnectionParams p;
-    p.kind = c.kind;
-    p.host = c.host;
-    p.port = c.port;
-    p.database = c.database;
-    p.user = c.user;
-    p.password = c.password;
-    dm.ZCnxOrigem.params() = p;
+    dm.ZCnxOrigem.params() = connectionParams(source.connection());
     dm.ZCnxOrigem.open();
     dm.ZCnxDestino.params() = postgresParams(fx.client->name());
     dm.ZCnxDestino.open();
