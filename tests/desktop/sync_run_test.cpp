@@ -128,32 +128,46 @@ TEST(SyncRun, TheButtonRunsWithControlsDisabledAndMovesCaptionsAndGauges) {
     EXPECT_EQ(summary.items[0].rowsRead, 6);
 }
 
-// The updater asks the program to quit in the middle of a run: the run is stopped through the
-// same path as a signal (its item ends as on a lost connection, nothing is reported done), the
-// log says by what, no box waits for a click, and the program ends once the driver returns.
-TEST(SyncRun, TheUpdatersQuitDuringARunStopsItAndEndsTheProgramWithoutABox) {
-    Desk d;
-    d.start();
-    ASSERT_TRUE(d.w->listenForQuit());
-    QByteArray answer;
-    std::thread updater;
-    QTimer::singleShot(0, [&] {
-        updater = std::thread([&] { answer = askToQuit(quitServerName(d.inst->configDir)); });
-    });
-    QSignalSpy ending(d.w.get(), &MainWindow::ending);
-    QTest::mouseClick(d.w->syncScreen()->startButton(), Qt::LeftButton);
-    if (updater.joinable())
-        updater.join();
+// The updater's quit request or the window's "&Encerrar" in the middle of a run: the run is
+// stopped through the same path as a signal (its item ends as on a lost connection, nothing is
+// reported done), the log says by what, no box waits for a click, and the program ends once the
+// driver returns.
+TEST(SyncRun, AQuitDuringARunStopsItAndEndsTheProgramWithoutABox) {
+    struct Case {
+        bool updater;  // the updater's request, else the window's "&Encerrar"
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{true, "Sincronização interrompida pelo pedido de encerramento do atualizador."},
+          Case{false, "Sincronização interrompida pelo pedido de encerramento da aplicação."}}) {
+        SCOPED_TRACE(c.line);
+        Desk d;
+        d.start();
+        ASSERT_TRUE(d.w->listenForQuit());
+        QByteArray answer;
+        std::thread updater;
+        QTimer::singleShot(0, [&] {
+            if (c.updater) {
+                updater =
+                    std::thread([&] { answer = askToQuit(quitServerName(d.inst->configDir)); });
+            } else {
+                d.w->requestQuit();
+            }
+        });
+        QSignalSpy ending(d.w.get(), &MainWindow::ending);
+        QTest::mouseClick(d.w->syncScreen()->startButton(), Qt::LeftButton);
+        if (updater.joinable())
+            updater.join();
 
-    EXPECT_EQ(answer, "busy") << "the request came during the run";
-    EXPECT_EQ(ending.count(), 1) << "the program must end once the run has ended";
-    EXPECT_TRUE(d.boxes.warnings.isEmpty()) << d.boxes.warnings.join("|").toStdString();
-    const std::string log = d.fx.logText();
-    EXPECT_NE(log.find("Sincronização interrompida pelo pedido de encerramento do atualizador."),
-              std::string::npos)
-        << log;
-    run::RunSummary summary = run::readRunSummary(run::summaryPathBeside(d.inst->log.path()));
-    EXPECT_EQ(summary.outcome, run::RunOutcome::Failed) << "a stopped run is never a success";
+        if (c.updater)
+            EXPECT_EQ(answer, "busy") << "the request came during the run";
+        EXPECT_EQ(ending.count(), 1) << "the program must end once the run has ended";
+        EXPECT_TRUE(d.boxes.warnings.isEmpty()) << d.boxes.warnings.join("|").toStdString();
+        const std::string log = d.fx.logText();
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        run::RunSummary summary = run::readRunSummary(run::summaryPathBeside(d.inst->log.path()));
+        EXPECT_EQ(summary.outcome, run::RunOutcome::Failed) << "a stopped run is never a success";
+    }
 }
 
 TEST(SyncRun, TheScheduleStartsAnUnattendedRunAndWritesTheDay) {
