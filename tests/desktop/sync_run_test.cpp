@@ -159,8 +159,9 @@ TEST(SyncRun, AQuitDuringARunStopsItAndEndsTheProgramWithoutABox) {
         if (updater.joinable())
             updater.join();
 
-        if (c.updater)
+        if (c.updater) {
             EXPECT_EQ(answer, "busy") << "the request came during the run";
+        }
         EXPECT_EQ(ending.count(), 1) << "the program must end once the run has ended";
         EXPECT_TRUE(d.boxes.warnings.isEmpty()) << d.boxes.warnings.join("|").toStdString();
         const std::string log = d.fx.logText();
