@@ -198,6 +198,11 @@ TEST(BoundedWaits, ALockAnotherSessionHoldsOnAReplacedTableFailsTheItemNamingThe
          "shcontabil.tbsaldocontacontabil"},
         {"a lock that keeps the chart's rows out", kChart,
          "LOCK TABLE shcontabil.tbplanocontabil IN SHARE MODE", "shcontabil.tbplanocontabil"},
+        // The row statement itself waits, for the outcome of another session's change to a key
+        // it writes: the item ends there, the rows after it are not tried.
+        {"another session's pending delete of an account the chart writes", kChart,
+         "DELETE FROM shcontabil.tbplanocontabil WHERE cdcontacontabil = '4511201000000000000'",
+         "shcontabil.tbplanocontabil"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +217,7 @@ TEST(BoundedWaits, ALockAnotherSessionHoldsOnAReplacedTableFailsTheItemNamingThe
         holder->query(c.lock, {});
         run::RunReport report;
         {
-            LateRelease late([&] { holder->execute("COMMIT", {}); }, 30s);
+            LateRelease late([&] { holder->execute("ROLLBACK", {}); }, 30s);
             report = r.go({c.item});
         }
         const std::string log = r.fx.logText();
