@@ -1,5 +1,7 @@
 #include "app/HeadlessSync.h"
 
+#include <signal.h>
+
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
@@ -16,6 +18,7 @@
 #include "config/Startup.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
+#include "db/StopRequest.h"
 #include "entities/Units.h"
 #include "restore/RestoreContext.h"
 #include "run/driver/CatalogueApply.h"
@@ -151,6 +154,36 @@ int dryRun(db::TTelDatConexa& dm, const config::IniFile& ini, int empresa,
     return status;
 }
 
+// SIGTERM (a service manager, `kill`) and SIGINT (Ctrl+C) stop the run through the one stop
+// path while the driver runs: the item in progress is rolled back and the log says why. A second
+// signal of the same kind ends the process at once, for an operator who will not wait.
+class StopOnSignals {
+  public:
+    StopOnSignals() {
+        install(
+            SIGTERM, [](int) { db::requestStop(db::StopCause::TerminateSignal); }, terminate_);
+        install(
+            SIGINT, [](int) { db::requestStop(db::StopCause::InterruptSignal); }, interrupt_);
+    }
+    ~StopOnSignals() {
+        ::sigaction(SIGTERM, &terminate_, nullptr);
+        ::sigaction(SIGINT, &interrupt_, nullptr);
+    }
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+  private:
+    static void install(int signal, void (*handler)(int), struct sigaction& previous) {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        ::sigaction(signal, &action, &previous);
+    }
+    struct sigaction terminate_ {};
+    struct sigaction interrupt_ {};
+};
+
 void printSummary(const RunReport& report, std::ostream& out) {
     if (report.items.empty())
         return;
@@ -236,7 +269,11 @@ int runSync(const SyncOptions& options, std::ostream& out, std::ostream& err) {
         driver.setStartError(*catalogueError);
 
     std::string startedAt = localDateTimeText(std::chrono::system_clock::now());
-    RunReport report = driver.Run();
+    RunReport report;
+    {
+        StopOnSignals stopOnSignals;
+        report = driver.Run();
+    }
     std::string endedAt = localDateTimeText(std::chrono::system_clock::now());
     try {
         writeRunSummary(summaryPathBeside(log.path()), summaryOfRun(report, startedAt, endedAt));
@@ -258,6 +295,9 @@ int runSync(const SyncOptions& options, std::ostream& out, std::ostream& err) {
             return kSyncNothingToDo;
         case RunResult::Busy:
             return kSyncBusy;  // the driver has said so on standard error and in the log
+        case RunResult::Stopped:
+            err << db::runStoppedLine() << " Veja " << log.path().string() << "\n";
+            return kSyncStopped;
         case RunResult::Failed:
             break;
     }

@@ -14,6 +14,7 @@ inline constexpr int kSyncUsage = 2;
 inline constexpr int kSyncNewerVersion = 3;
 inline constexpr int kSyncNothingToDo = 4;
 inline constexpr int kSyncBusy = 5;
+inline constexpr int kSyncStopped = 6;  // SIGTERM or SIGINT stopped the run
 
 struct SyncOptions {
     std::filesystem::path configDir;

@@ -1,9 +1,11 @@
 #include "config/SettingsKeys.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
 #include "config/IniFile.h"
+#include "config/WaitSettings.h"
 #include "config/Win1252.h"
 
 namespace orvane::config {
@@ -133,6 +135,10 @@ std::optional<std::string> sourceKind(const std::string& v) {
     return oneOf(databaseKinds(), "O banco de dados de origem")(v);
 }
 
+Validator waitSeconds(const WaitKey& key) {
+    return [&key](const std::string& v) { return checkWaitSeconds(key, v); };
+}
+
 std::vector<SettingKey> buildTable() {
     const Validator none;
     const auto yesNo = [](const char* what) { return oneOf({"S", "N"}, what); };
@@ -144,7 +150,7 @@ std::vector<SettingKey> buildTable() {
     const char* D = kSecDestino;
     const char* E = kSecEmail;
     const char* A = kSecAtualizacao;
-    return {
+    std::vector<SettingKey> table = {
         {C, "CODIGOCLIENTE", false, false, clientCode},
         {C, "NOMECLIENTE", false, false, none},
         {C, "ANO_SINCRONIZACAO_CONTABIL", false, false, year},
@@ -200,6 +206,12 @@ std::vector<SettingKey> buildTable() {
         {A, "HORA_AGENDAMENTO", false, false, timeOfDay},
         {A, "DATA_ULTIMA_ATUALIZACAO", false, false, dateOrEmpty},
     };
+    // The bounded waits of a run, after the other keys of CONFIGURACOES.
+    auto at = std::find_if(table.begin(), table.end(),
+                           [C](const SettingKey& k) { return k.section != C; });
+    for (const WaitKey& key : waitKeys())
+        at = table.insert(at, SettingKey{C, key.key, false, false, waitSeconds(key)}) + 1;
+    return table;
 }
 
 }  // namespace
@@ -242,8 +254,12 @@ std::optional<std::string> validateSetting(const SettingKey& key, const std::str
 }
 
 std::optional<std::string> checkRunSettings(const IniFile& config) {
-    for (const char* key : {"CODIGOCLIENTE", "ANO_SINCRONIZACAO_CONTABIL",
-                            "MES_SINCRONIZACAO_CONTABIL", "ID_EMPRESA", "FL_ITEM_SINCRONIZACAO"}) {
+    std::vector<const char*> keys = {"CODIGOCLIENTE", "ANO_SINCRONIZACAO_CONTABIL",
+                                     "MES_SINCRONIZACAO_CONTABIL", "ID_EMPRESA",
+                                     "FL_ITEM_SINCRONIZACAO"};
+    for (const WaitKey& wait : waitKeys())
+        keys.push_back(wait.key);
+    for (const char* key : keys) {
         const SettingKey* entry = findSettingKey(kSecConfiguracoes, key);
         if (auto refused = validateSetting(*entry, config.read(kSecConfiguracoes, key)))
             return refused;

@@ -30,6 +30,13 @@ struct ConnectionParams {
     // name from the deployment defaults.
     std::string odbcDataSource;
     std::string odbcDriver;
+    // Bounded waits, in seconds (0: the library's own behaviour). keepaliveSeconds: idle time
+    // before TCP keepalive probes find a peer that is gone. readTimeoutSeconds: no byte from
+    // the server for this long ends the statement and the connection. lockTimeoutSeconds: a
+    // statement that waits longer for a lock fails (PostgreSQL's lock_timeout).
+    int keepaliveSeconds = 0;
+    int readTimeoutSeconds = 0;
+    int lockTimeoutSeconds = 0;
 };
 
 // Outcome of one pipelined statement, delivered in submission order.

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "config/Cipher.h"
+#include "config/WaitSettings.h"
 #include "db/DbError.h"
 
 namespace orvane::db {
@@ -10,6 +11,16 @@ namespace {
 
 const char* const kSectionOrigem = "CONEXAO ORIGEM";
 const char* const kSectionDestino = "CONEXAO DESTINO";
+
+// The bounded waits of Config.ini: keepalives everywhere, the read timeout on the source (a
+// datacenter statement may rightly work for long without sending), the lock timeout on the
+// datacenter, where other sessions hold the tables a run replaces.
+void setWaits(ConnectionParams& p, const config::IniFile& ini, bool source) {
+    const config::WaitLimits limits = config::readWaitLimits(ini);
+    p.keepaliveSeconds = limits.keepaliveSeconds;
+    p.readTimeoutSeconds = source ? limits.readTimeoutSeconds : 0;
+    p.lockTimeoutSeconds = source ? 0 : limits.lockTimeoutSeconds;
+}
 
 std::string deciphered(const config::IniFile& ini, const std::string& section,
                        const std::string& key) {
@@ -19,7 +30,8 @@ std::string deciphered(const config::IniFile& ini, const std::string& section,
 }  // namespace
 
 int parsePort(const std::string& text, const std::string& section) {
-    if (text.empty() || text == "0") return 0;
+    if (text.empty() || text == "0")
+        return 0;
     int port = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
     if (ec != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
@@ -61,7 +73,9 @@ void TTelDatConexa::configure(Connection& connection, const config::IniFile& ini
     p.database = deciphered(ini, section, databaseKey);
     p.user = deciphered(ini, section, "USUARIO");
     p.password = deciphered(ini, section, "SENHA");
-    if (auto it = odbcDrivers_.find(p.kind); it != odbcDrivers_.end()) p.odbcDriver = it->second;
+    if (auto it = odbcDrivers_.find(p.kind); it != odbcDrivers_.end())
+        p.odbcDriver = it->second;
+    setWaits(p, ini, section == kSectionOrigem);
     connection.params() = std::move(p);
 }
 
@@ -73,8 +87,8 @@ void TTelDatConexa::conectaZentro(const config::IniFile& ini) {
 void TTelDatConexa::conectaDestino(const config::IniFile& ini) {
     configure(ZCnxDestino, ini, kSectionDestino, "DATABASECLIENTE");
     // Lets the datacenter tell the program's connections apart by client database.
-    ZCnxDestino.params().extra.emplace_back(
-        "application_name", "OrvaneV2 (" + ZCnxDestino.params().database + ")");
+    ZCnxDestino.params().extra.emplace_back("application_name",
+                                            "OrvaneV2 (" + ZCnxDestino.params().database + ")");
     ZCnxDestino.open();
 }
 
@@ -88,6 +102,7 @@ void TTelDatConexa::conectaSapo(const config::IniFile& ini) {
     ConnectionParams p;
     p.kind = "odbc";
     p.odbcDataSource = deciphered(ini, kSectionOrigem, "ALIAS_SAPO");
+    setWaits(p, ini, true);
     ACnxOrigem.params() = std::move(p);
     ACnxOrigem.open();
 }

@@ -106,17 +106,8 @@ TEST(SyncRun, TheButtonRunsWithControlsDisabledAndMovesCaptionsAndGauges) {
     });
     sampler.start(0);
 
-    // The updater asks to quit in the middle of the run.
-    QByteArray answer;
-    std::thread updater;
-    QTimer::singleShot(0, [&] {
-        updater = std::thread([&] { answer = askToQuit(quitServerName(d.inst->configDir)); });
-    });
-    QSignalSpy ending(d.w.get(), &MainWindow::ending);
     QTest::mouseClick(s->startButton(), Qt::LeftButton);
     sampler.stop();
-    if (updater.joinable())
-        updater.join();
 
     EXPECT_TRUE(d.boxes.warnings.isEmpty()) << d.boxes.warnings.join("|").toStdString() << "\n"
                                             << d.fx.logText();
@@ -132,14 +123,54 @@ TEST(SyncRun, TheButtonRunsWithControlsDisabledAndMovesCaptionsAndGauges) {
     EXPECT_TRUE(d.w->menuButton("&Configurações")->isEnabled());
     EXPECT_EQ(s->totalGauge()->value(), 0) << "the gauges go back to 0";
 
-    EXPECT_EQ(answer, "busy") << "a quit during a run must wait for its end";
-    EXPECT_EQ(ending.count(), 1) << "the program must end once the run has ended";
-
     run::RunSummary summary = run::readRunSummary(run::summaryPathBeside(d.inst->log.path()));
     EXPECT_EQ(summary.outcome, run::RunOutcome::Succeeded);
     ASSERT_EQ(summary.items.size(), 1u);
     EXPECT_EQ(summary.items[0].flag, "flunidadegestora");
     EXPECT_EQ(summary.items[0].rowsRead, 6);
+}
+
+// The updater's quit request or the window's "&Encerrar" in the middle of a run: the run is
+// stopped through the same path as a signal (its item ends as on a lost connection, nothing is
+// reported done), the log says by what, no box waits for a click, and the program ends once the
+// driver returns.
+TEST(SyncRun, AQuitDuringARunStopsItAndEndsTheProgramWithoutABox) {
+    struct Case {
+        bool updater;  // the updater's request, else the window's "&Encerrar"
+        const char* line;
+    };
+    for (const Case& c :
+         {Case{true, "Sincronização interrompida pelo pedido de encerramento do atualizador."},
+          Case{false, "Sincronização interrompida pelo pedido de encerramento da aplicação."}}) {
+        SCOPED_TRACE(c.line);
+        Desk d;
+        d.start();
+        ASSERT_TRUE(d.w->listenForQuit());
+        QByteArray answer;
+        std::thread updater;
+        QTimer::singleShot(0, [&] {
+            if (c.updater) {
+                updater =
+                    std::thread([&] { answer = askToQuit(quitServerName(d.inst->configDir)); });
+            } else {
+                d.w->requestQuit();
+            }
+        });
+        QSignalSpy ending(d.w.get(), &MainWindow::ending);
+        QTest::mouseClick(d.w->syncScreen()->startButton(), Qt::LeftButton);
+        if (updater.joinable())
+            updater.join();
+
+        if (c.updater) {
+            EXPECT_EQ(answer, "busy") << "the request came during the run";
+        }
+        EXPECT_EQ(ending.count(), 1) << "the program must end once the run has ended";
+        EXPECT_TRUE(d.boxes.warnings.isEmpty()) << d.boxes.warnings.join("|").toStdString();
+        const std::string log = d.fx.logText();
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        run::RunSummary summary = run::readRunSummary(run::summaryPathBeside(d.inst->log.path()));
+        EXPECT_EQ(summary.outcome, run::RunOutcome::Failed) << "a stopped run is never a success";
+    }
 }
 
 TEST(SyncRun, TheScheduleStartsAnUnattendedRunAndWritesTheDay) {

@@ -176,7 +176,8 @@ TEST(HeadlessSync, ValuesTheSettingsTableRefusesStopTheRunBeforeTheLogIsEmptied)
     for (const Case& c :
          {Case{"ANO_SINCRONIZACAO_CONTABIL", "0000"}, Case{"CODIGOCLIENTE", "12345678901234567890"},
           Case{"MES_SINCRONIZACAO_CONTABIL", "00"}, Case{"ID_EMPRESA", "02"},
-          Case{"FL_ITEM_SINCRONIZACAO", "X"}}) {
+          Case{"FL_ITEM_SINCRONIZACAO", "X"}, Case{"TEMPO_LIMITE_LEITURA_ORIGEM", "0"},
+          Case{"TEMPO_LIMITE_BLOQUEIO", "dez"}}) {
         const std::string kept = fx.ini->read("CONFIGURACOES", c.key);
         fx.ini->write("CONFIGURACOES", c.key, c.value);
         std::ofstream(fx.logPath(), std::ios::binary) << *config::utf8ToCp1252(previous);

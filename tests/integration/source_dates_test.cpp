@@ -94,7 +94,7 @@ TEST(SourceDates, AMariaDbDateTheClientCannotHoldIsRefusedWithTheRowsErrorLine) 
         {"a year zero", "date", "'0000-01-05'", "", "0000/01/05"},
     };
     std::unique_ptr<test::SourceDatabase> source = test::publicaPayablesSource();
-    const db::ConnectionParams params = test::sourceParams(source->connection());
+    const db::ConnectionParams params = test::connectionParams(source->connection());
     db::TTelDatConexa admin;
     admin.ZCnxOrigem.params() = params;
     admin.ZCnxOrigem.open();

@@ -15,7 +15,7 @@ ItemInstallation::ItemInstallation(const SourceDatabase& source, std::vector<std
 }
 
 void ItemInstallation::connect(const SourceDatabase& source) {
-    dm.ZCnxOrigem.params() = sourceParams(source.connection());
+    dm.ZCnxOrigem.params() = connectionParams(source.connection());
     dm.ZCnxOrigem.open();
     dm.ZCnxDestino.params() = postgresParams(fx.client->name());
     dm.ZCnxDestino.open();

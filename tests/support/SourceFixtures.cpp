@@ -246,6 +246,17 @@ class FirebirdSource : public SourceDatabase {
 
 }  // namespace
 
+db::ConnectionParams connectionParams(const SourceConnection& source) {
+    db::ConnectionParams p;
+    p.kind = source.kind;
+    p.host = source.host;
+    p.port = source.port;
+    p.database = source.database;
+    p.user = source.user;
+    p.password = source.password;
+    return p;
+}
+
 void useSource(SyncFixture& fx, const SourceConnection& s) {
     fx.ini->write("CONFIGURACOES", "ID_EMPRESA", std::to_string(s.empresa));
     const char* section = "CONEXAO ORIGEM";

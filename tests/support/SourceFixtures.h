@@ -22,6 +22,9 @@ struct SourceConnection {
     std::string alias;  // ALIAS_SAPO: the ODBC data source name
 };
 
+// The same settings as a backend opens them (kind, host, port, database and login).
+db::ConnectionParams connectionParams(const SourceConnection& source);
+
 // Writes ID_EMPRESA and the source settings (enciphered) into the installation's Config.ini.
 void useSource(SyncFixture& fx, const SourceConnection& source);
 

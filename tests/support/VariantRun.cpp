@@ -55,15 +55,4 @@ std::string VariantRun::logText() const {
     return config::cp1252ToUtf8(bytes.str());
 }
 
-db::ConnectionParams sourceParams(const SourceConnection& source) {
-    db::ConnectionParams p;
-    p.kind = source.kind;
-    p.host = source.host;
-    p.port = source.port;
-    p.database = source.database;
-    p.user = source.user;
-    p.password = source.password;
-    return p;
-}
-
 }  // namespace orvane::test

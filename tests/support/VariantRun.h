@@ -35,7 +35,4 @@ class VariantRun {
     run::RunSettings settings_;
 };
 
-// Connection settings of a test source (SourceFixtures) for a data module.
-db::ConnectionParams sourceParams(const SourceConnection& source);
-
 }  // namespace orvane::test

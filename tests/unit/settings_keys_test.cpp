@@ -93,6 +93,16 @@ TEST(SettingsKeys, RefusesWhatTheSettingsScreenWouldRefuse) {
         {"CONFIGURACOES", "NOMECLIENTE", "Prefeitura de São José", true},
         {"CONFIGURACOES", "NOMECLIENTE", "北京", false},
         {"CONEXAO ORIGEM", "SENHA", "linha1\nlinha2", false},
+        // The bounded waits, in seconds; empty keeps the default, and no wait is unbounded.
+        {"CONFIGURACOES", "TEMPO_LIMITE_LEITURA_ORIGEM", "", true},
+        {"CONFIGURACOES", "TEMPO_LIMITE_LEITURA_ORIGEM", "1", true},
+        {"CONFIGURACOES", "TEMPO_LIMITE_LEITURA_ORIGEM", "86400", true},
+        {"CONFIGURACOES", "TEMPO_LIMITE_LEITURA_ORIGEM", "86401", false},
+        {"CONFIGURACOES", "TEMPO_LIMITE_LEITURA_ORIGEM", "0", false},
+        {"CONFIGURACOES", "TEMPO_LIMITE_BLOQUEIO", "30m", false},
+        {"CONFIGURACOES", "TEMPO_LIMITE_BLOQUEIO", "600", true},
+        {"CONFIGURACOES", "TEMPO_KEEPALIVE", "7200", true},
+        {"CONFIGURACOES", "TEMPO_KEEPALIVE", "7201", false},
     };
     for (const auto& c : cases) {
         const SettingKey* k = findSettingKey(c.section, c.key);

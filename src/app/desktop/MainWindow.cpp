@@ -28,6 +28,7 @@
 #include "app/desktop/TrayIcon.h"
 #include "app/desktop/WaitWindow.h"
 #include "config/Startup.h"
+#include "db/StopRequest.h"
 
 namespace orvane::desktop {
 
@@ -227,7 +228,15 @@ void MainWindow::requestQuit() {
     if (!prompter().confirm(this, "Você deseja realmente encerrar esta aplicação?"))
         return;
     if (runActive_)
-        notice_->setText("A aplicação será encerrada ao término da sincronização em andamento.");
+        notice_->setText("A sincronização em andamento será interrompida e a aplicação encerrada.");
+    stopRunAndQuit(db::StopCause::DesktopQuit);
+}
+
+void MainWindow::stopRunAndQuit(db::StopCause cause) {
+    // The run in progress ends through the stop path: its item is rolled back, the log says
+    // the run was stopped and by what, and the program ends when the driver returns.
+    if (runActive_)
+        db::requestStop(cause);
     quitWhenIdle();
 }
 
@@ -249,8 +258,9 @@ void MainWindow::endProgram() {
 bool MainWindow::listenForQuit() {
     quit_ = new QuitListener(
         quitServerName(inst_.configDir), [this] { return runActive_; }, this);
-    connect(quit_, &QuitListener::quitNow, this, &MainWindow::quitWhenIdle);
-    connect(quit_, &QuitListener::quitAfterRun, this, &MainWindow::quitWhenIdle);
+    const auto updaterQuit = [this] { stopRunAndQuit(db::StopCause::UpdaterQuit); };
+    connect(quit_, &QuitListener::quitNow, this, updaterQuit);
+    connect(quit_, &QuitListener::quitAfterRun, this, updaterQuit);
     connect(quit_, &QuitListener::quitCancelled, this, [this] { quitAfterRun_ = false; });
     connect(quit_, &QuitListener::showRequested, this, &MainWindow::restoreFromTray);
     return quit_->listen();
@@ -269,6 +279,7 @@ void MainWindow::startRun(bool attended) {
     if (runActive_)
         return;
     runActive_ = true;
+    db::clearStop();
     DesktopUi ui(*this, attended);
     runSync(inst_, ui);
     runActive_ = false;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/desktop/Scheduler.h"
+#include "db/StopRequest.h"
 
 class QLabel;
 class QPushButton;
@@ -58,6 +59,8 @@ class MainWindow : public QWidget {
     void setTrayAnimation(bool on);
     // Ends the program (QCoreApplication::quit), or, when a run is active, at its end.
     void quitWhenIdle();
+    // The same, stopping a run that is active first (its item is rolled back).
+    void stopRunAndQuit(db::StopCause cause);
     void endProgram();
 
     Installation& installation() { return inst_; }

@@ -5,6 +5,7 @@
 
 #include "db/DbError.h"
 #include "db/Drivers.h"
+#include "db/StopRequest.h"
 #include "db/firebird/FirebirdStatus.h"
 #include "db/firebird/FirebirdValues.h"
 #include "db/firebird/Sqlda.h"
@@ -162,6 +163,7 @@ class FirebirdBackend : public Backend {
                 if (fetched == 100)
                     break;
                 check(status);
+                throwIfStopped();
                 if (result != nullptr)
                     readRow(tr, out, *result);
             }

@@ -1,12 +1,18 @@
 #include <mysql.h>
 
+#include <sys/socket.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/WaitSettings.h"
 #include "db/DbError.h"
 #include "db/Drivers.h"
+#include "db/SocketKeepalive.h"
 #include "db/StandardLiterals.h"
+#include "db/StopRequest.h"
 #include "db/mysql/MysqlValueText.h"
 
 namespace orvane::db {
@@ -45,9 +51,17 @@ bool fetchesAsTime(ColumnClass cls) {
     return cls == ColumnClass::Date || cls == ColumnClass::DateTime || cls == ColumnClass::Time;
 }
 
+// Client errors of a read that got nothing back: the server went away or stopped answering
+// within MYSQL_OPT_READ_TIMEOUT.
+constexpr unsigned kServerGone = 2006;
+constexpr unsigned kServerLost = 2013;
+
+using Clock = std::chrono::steady_clock;
+
 class MysqlBackend : public Backend {
   public:
-    explicit MysqlBackend(MYSQL* db) : db_(db) {}
+    MysqlBackend(MYSQL* db, int readTimeoutSeconds)
+        : db_(db), readTimeoutSeconds_(readTimeoutSeconds) {}
     ~MysqlBackend() override { mysql_close(db_); }
     MysqlBackend(const MysqlBackend&) = delete;
     MysqlBackend& operator=(const MysqlBackend&) = delete;
@@ -70,14 +84,40 @@ class MysqlBackend : public Backend {
     }
 
     [[noreturn]] void fail() const {
+        failOnRead(mysql_errno(db_));
         throw DbError(ErrorKind::Statement, mysql_error(db_), mysql_sqlstate(db_));
     }
 
-    [[noreturn]] static void fail(MYSQL_STMT* st) {
+    [[noreturn]] void fail(MYSQL_STMT* st) const {
+        failOnRead(mysql_stmt_errno(st));
         throw DbError(ErrorKind::Statement, mysql_stmt_error(st), mysql_stmt_sqlstate(st));
     }
 
+    // A read the library gave up on after the read timeout without a byte says so; a server
+    // that went away ends the connection as any lost connection does.
+    void failOnRead(unsigned code) const {
+        if (code != kServerGone && code != kServerLost)
+            return;
+        if (readTimeoutSeconds_ > 0 &&
+            Clock::now() - lastRead_ >=
+                std::chrono::seconds(readTimeoutSeconds_) - std::chrono::milliseconds(500))
+            throw DbError(ErrorKind::Connect, "A base de origem parou de responder por " +
+                                                  config::durationText(readTimeoutSeconds_) + ".");
+        throw DbError(ErrorKind::Connect, mysql_error(db_), mysql_sqlstate(db_));
+    }
+
+    // Between rows: a stop drops the connection, so freeing the result does not read the
+    // rest of it first.
+    void checkStop() {
+        lastRead_ = Clock::now();
+        if (!stopRequested())
+            return;
+        ::shutdown(static_cast<int>(mysql_get_socket(db_)), SHUT_RDWR);
+        throwIfStopped();
+    }
+
     long long runText(const std::string& sql, ResultSet* rows) {
+        lastRead_ = Clock::now();
         if (mysql_real_query(db_, sql.data(), sql.size()) != 0)
             fail();
         // Rows wanted are read from the server one at a time as they are packed, so the
@@ -119,7 +159,7 @@ class MysqlBackend : public Backend {
         }
     }
 
-    void readText(MYSQL_RES* res, ResultSet& rows) const {
+    void readText(MYSQL_RES* res, ResultSet& rows) {
         const unsigned n = mysql_num_fields(res);
         const MYSQL_FIELD* fields = mysql_fetch_fields(res);
         std::vector<ColumnClass> classes(n);
@@ -128,6 +168,7 @@ class MysqlBackend : public Backend {
             classes[i] = mysql::classifyColumn(fields[i].type, fields[i].charsetnr);
         }
         while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            checkStop();
             const unsigned long* lengths = mysql_fetch_lengths(res);
             rows.beginRow();
             for (unsigned i = 0; i < n; ++i) {
@@ -145,6 +186,7 @@ class MysqlBackend : public Backend {
     }
 
     long long runPrepared(const std::string& sql, const Params& params, ResultSet* rows) {
+        lastRead_ = Clock::now();
         StmtPtr st(mysql_stmt_init(db_));
         if (!st)
             fail();
@@ -220,7 +262,7 @@ class MysqlBackend : public Backend {
         }
     }
 
-    static void readPrepared(MYSQL_STMT* st, MYSQL_RES* meta, ResultSet& rows) {
+    void readPrepared(MYSQL_STMT* st, MYSQL_RES* meta, ResultSet& rows) {
         const unsigned n = mysql_num_fields(meta);
         const MYSQL_FIELD* fields = mysql_fetch_fields(meta);
         std::vector<BoundColumn> cols(n);
@@ -240,6 +282,7 @@ class MysqlBackend : public Backend {
                 break;
             if (rc == 1)
                 fail(st);
+            checkStop();
             bool rebind = false;
             rows.beginRow();
             for (unsigned i = 0; i < n; ++i) {
@@ -281,6 +324,8 @@ class MysqlBackend : public Backend {
     }
 
     MYSQL* db_;
+    int readTimeoutSeconds_;
+    Clock::time_point lastRead_ = Clock::now();
 };
 
 // Doubling the single quote is then the whole escape of a pasted value (db/StandardLiterals.h).
@@ -297,6 +342,12 @@ std::unique_ptr<Backend> openMysql(const ConnectionParams& params) {
         throw DbError(ErrorKind::Connect, "Memória insuficiente para abrir a conexão MySQL.");
     const unsigned timeout = kConnectTimeoutSeconds;
     mysql_options(db, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    if (params.readTimeoutSeconds > 0) {
+        // The client library waits at most this long for each read and each write.
+        const unsigned limit = static_cast<unsigned>(params.readTimeoutSeconds);
+        mysql_options(db, MYSQL_OPT_READ_TIMEOUT, &limit);
+        mysql_options(db, MYSQL_OPT_WRITE_TIMEOUT, &limit);
+    }
     // The server converts every declared charset (latin1 is Windows-1252 in MySQL) to UTF-8.
     mysql_options(db, MYSQL_SET_CHARSET_NAME, "utf8mb4");
 
@@ -309,7 +360,9 @@ std::unique_ptr<Backend> openMysql(const ConnectionParams& params) {
         mysql_close(db);
         throw DbError(ErrorKind::Connect, message, state);
     }
-    auto backend = std::make_unique<MysqlBackend>(db);
+    keepSocketAlive(static_cast<int>(mysql_get_socket(db)), params.keepaliveSeconds);
+    // Owned before the set-up, so a refused set-up still closes the connection.
+    auto backend = std::make_unique<MysqlBackend>(db, params.readTimeoutSeconds);
     setUpSession(db);
     return backend;
 }

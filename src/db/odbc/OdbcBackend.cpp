@@ -9,6 +9,7 @@
 #include "config/Win1252.h"
 #include "db/DbError.h"
 #include "db/Drivers.h"
+#include "db/StopRequest.h"
 #include "db/odbc/OdbcConnectionString.h"
 #include "db/odbc/OdbcSession.h"
 #include "db/odbc/OdbcValueText.h"
@@ -222,6 +223,7 @@ void readRows(SQLHSTMT st, SQLSMALLINT columnCount, ResultSet& rows) {
             break;
         if (!SQL_SUCCEEDED(rc))
             statementFailure(SQL_HANDLE_STMT, st);
+        throwIfStopped();
         rows.beginRow();
         for (SQLSMALLINT i = 0; i < columnCount; ++i) {
             auto value = readValue(st, i + 1, how[i]);
@@ -259,6 +261,12 @@ class OdbcBackend : public Backend {
         }
         SQLSetConnectAttr(dbc_->get(), SQL_ATTR_LOGIN_TIMEOUT,
                           reinterpret_cast<SQLPOINTER>(kLoginTimeoutSeconds), 0);
+        // The bound on any request of the connection, where the driver offers one (drivers
+        // that do not answer "optional feature not implemented" and wait as before).
+        if (params.readTimeoutSeconds > 0)
+            SQLSetConnectAttr(
+                dbc_->get(), SQL_ATTR_CONNECTION_TIMEOUT,
+                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(params.readTimeoutSeconds)), 0);
 
         std::u16string text = odbc::utf8ToUtf16(odbc::buildConnectionString(params));
         const SQLRETURN rc = SQLDriverConnectW(dbc_->get(), nullptr, wide(text),

@@ -21,6 +21,13 @@ Keywords connectKeywords(const ConnectionParams& params) {
     add("user", params.user);
     add("password", params.password);
     add("connect_timeout", std::to_string(kConnectTimeoutSeconds));
+    if (params.keepaliveSeconds > 0) {
+        // libpq's own keywords, with the schedule every other backend sets on its socket.
+        add("keepalives", "1");
+        add("keepalives_idle", std::to_string(params.keepaliveSeconds));
+        add("keepalives_interval", std::to_string(kKeepaliveIntervalSeconds));
+        add("keepalives_count", std::to_string(kKeepaliveProbes));
+    }
     for (const auto& [name, value] : params.extra)
         keywords.emplace_back(name, value);
     return keywords;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/Backend.h"
+#include "db/SocketKeepalive.h"
 
 namespace orvane::db::postgres {
 

@@ -6,10 +6,12 @@
 
 #include "db/DbError.h"
 #include "db/Drivers.h"
+#include "db/LockWait.h"
 #include "db/StandardLiterals.h"
 #include "db/postgres/PgConnectKeywords.h"
 #include "db/postgres/PgStatement.h"
 #include "db/postgres/PgValueFormat.h"
+#include "db/postgres/PgWaits.h"
 
 namespace orvane::db {
 
@@ -61,6 +63,11 @@ bool standardLiterals(PGconn* conn) {
     return PQresultStatus(set.get()) == PGRES_COMMAND_OK;
 }
 
+void cancelStatement(void* cancel) noexcept {
+    char error[256];
+    PQcancel(static_cast<PGcancel*>(cancel), error, sizeof error);
+}
+
 }  // namespace
 
 std::unique_ptr<PostgresBackend> PostgresBackend::connect(const ConnectionParams& params) {
@@ -98,12 +105,29 @@ std::unique_ptr<PostgresBackend> PostgresBackend::connect(const ConnectionParams
         throw connectError();
     if (!standardLiterals(conn.get()))
         throw connectError();
+    if (params.lockTimeoutSeconds > 0) {
+        const std::string limit =
+            "SET lock_timeout TO '" + std::to_string(params.lockTimeoutSeconds) + "s'";
+        const PgResultPtr lockTimeout(PQexec(conn.get(), limit.c_str()));
+        if (PQresultStatus(lockTimeout.get()) != PGRES_COMMAND_OK)
+            throw connectError();
+    }
 
-    return std::unique_ptr<PostgresBackend>(new PostgresBackend(std::move(conn), windows1252));
+    return std::unique_ptr<PostgresBackend>(
+        new PostgresBackend(std::move(conn), windows1252, params));
 }
 
-PostgresBackend::PostgresBackend(PgConnPtr conn, bool windows1252)
-    : conn_(std::move(conn)), codec_(windows1252), pipeline_(conn_.get(), codec_) {}
+PostgresBackend::PostgresBackend(PgConnPtr conn, bool windows1252, const ConnectionParams& params)
+    : conn_(std::move(conn)),
+      codec_(windows1252),
+      pipeline_(conn_.get(), codec_),
+      readTimeoutSeconds_(params.readTimeoutSeconds),
+      lockTimeoutSeconds_(params.lockTimeoutSeconds),
+      cancel_(PQgetCancel(conn_.get()), PQfreeCancel) {
+    pipeline_.setLockTimeout(lockTimeoutSeconds_);
+    if (cancel_)
+        stopCancel_.emplace(cancelStatement, cancel_.get());
+}
 
 PostgresBackend::~PostgresBackend() {
     // Outstanding pipelined statements still get their outcomes.
@@ -125,7 +149,11 @@ ResultSet PostgresBackend::query(const std::string& sql, const Params& params) {
     std::vector<unsigned> types;
     PgResultPtr failure;
     try {
-        while (PgResultPtr result{PQgetResult(conn)}) {
+        for (;;) {
+            awaitResult(conn, readTimeoutSeconds_);
+            PgResultPtr result{PQgetResult(conn)};
+            if (!result)
+                break;
             const ExecStatusType status = PQresultStatus(result.get());
             switch (status) {
                 case PGRES_SINGLE_TUPLE:
@@ -165,7 +193,7 @@ ResultSet PostgresBackend::query(const std::string& sql, const Params& params) {
         throw;
     }
     if (failure)
-        throwFailure(failure.get());
+        throwFailure(failure.get(), sql);
     // Rows that stopped coming without the statement's end: the connection went away.
     if (described || PQstatus(conn) == CONNECTION_BAD)
         throwConnectionError();
@@ -226,15 +254,21 @@ PgResultPtr PostgresBackend::run(const std::string& sql, const Params& params) {
         default:
             break;
     }
-    throwFailure(result.get());
+    throwFailure(result.get(), sql);
 }
 
-void PostgresBackend::throwFailure(const PGresult* result) const {
-    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+void PostgresBackend::throwFailure(const PGresult* result, const std::string& sql) const {
+    const char* field = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const std::string state = field != nullptr ? field : "";
     const auto kind = PQstatus(conn_.get()) == CONNECTION_BAD || endsSession(result)
                           ? ErrorKind::Connect
                           : ErrorKind::Statement;
-    throw DbError(kind, serverMessage(PQresultErrorMessage(result)), state != nullptr ? state : "");
+    std::string message = serverMessage(PQresultErrorMessage(result));
+    if (state == "57014")  // query_canceled: by our own stop request, or by the server's admin
+        throwIfStopped();
+    if (state == kLockNotAvailable)
+        message = lockWaitMessage(message, sql, lockTimeoutSeconds_);
+    throw DbError(kind, message, state);
 }
 
 std::vector<unsigned> PostgresBackend::describe(const PGresult* result, ResultSet& rows) const {

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "db/Backend.h"
+#include "db/StopRequest.h"
 #include "db/postgres/PgHandles.h"
 #include "db/postgres/PgTextCodec.h"
 #include "db/postgres/PostgresPipeline.h"
@@ -36,7 +38,7 @@ class PostgresBackend final : public Backend {
     bool windows1252() const { return codec_.windows1252(); }
 
   private:
-    PostgresBackend(PgConnPtr conn, bool windows1252);
+    PostgresBackend(PgConnPtr conn, bool windows1252, const ConnectionParams& params);
 
     // Sends a statement without waiting for its result.
     PGconn* startQuery(const std::string& sql, const Params& params);
@@ -47,12 +49,19 @@ class PostgresBackend final : public Backend {
     std::vector<unsigned> describe(const PGresult* result, ResultSet& rows) const;
     // Appends a result's rows, converted to the program's text form.
     void pack(const PGresult* result, const std::vector<unsigned>& types, ResultSet& rows) const;
-    [[noreturn]] void throwFailure(const PGresult* result) const;
+    // The server's refusal of `sql`; a lock wait names its table, a statement a stop
+    // cancelled says the run was stopped.
+    [[noreturn]] void throwFailure(const PGresult* result, const std::string& sql) const;
     [[noreturn]] void throwConnectionError() const;
 
     PgConnPtr conn_;
     PgTextCodec codec_;
     PostgresPipeline pipeline_;
+    int readTimeoutSeconds_ = 0;
+    int lockTimeoutSeconds_ = 0;
+    // A stop request cancels the statement in flight (PQcancel is safe in a signal handler).
+    std::unique_ptr<PGcancel, void (*)(PGcancel*)> cancel_;
+    std::optional<StopCancel> stopCancel_;
 };
 
 }  // namespace orvane::db::postgres

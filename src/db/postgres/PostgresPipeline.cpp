@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "db/DbError.h"
+#include "db/LockWait.h"
 #include "db/postgres/PgHandles.h"
 #include "db/postgres/PgStatement.h"
 
@@ -66,11 +67,14 @@ void PostgresPipeline::prepare(const std::string& name, const std::string& sql) 
     if (result && PQresultStatus(result.get()) == PGRES_COMMAND_OK)
         return;
     const bool lost = PQstatus(conn_) == CONNECTION_BAD;
-    const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-    throw DbError(
-        lost ? ErrorKind::Connect : ErrorKind::Statement,
-        serverMessage(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_)),
-        state != nullptr ? state : "");
+    const char* field = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const std::string state = field != nullptr ? field : "";
+    std::string message =
+        serverMessage(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn_));
+    // Parsing a statement locks its tables, so a table another session holds stops it here.
+    if (state == kLockNotAvailable)
+        message = lockWaitMessage(message, sql, lockTimeoutSeconds_);
+    throw DbError(lost ? ErrorKind::Connect : ErrorKind::Statement, message, state);
 }
 
 void PostgresPipeline::queue(const std::function<int()>& send, Done done,

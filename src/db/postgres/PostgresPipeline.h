@@ -31,6 +31,8 @@ class PostgresPipeline final : public Pipeline {
 
     bool active() const { return active_; }
     void setWindow(std::size_t window) { window_ = window == 0 ? 1 : window; }
+    // The session's lock_timeout, for the line of a statement that gave up waiting.
+    void setLockTimeout(int seconds) { lockTimeoutSeconds_ = seconds; }
     // libpq's message when the connection broke while pipelined, empty otherwise.
     const std::string& lostMessage() const { return lostMessage_; }
 
@@ -67,6 +69,7 @@ class PostgresPipeline final : public Pipeline {
     std::deque<Pending> pending_;
     bool active_ = false;
     std::string lostMessage_;
+    int lockTimeoutSeconds_ = 0;
 };
 
 }  // namespace orvane::db::postgres

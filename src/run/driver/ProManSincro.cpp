@@ -7,6 +7,7 @@
 #include "config/IniFile.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
+#include "db/StopRequest.h"
 #include "run/RunUi.h"
 #include "run/driver/ItemCatalogue.h"
 #include "run/driver/ItemPair.h"
@@ -296,9 +297,14 @@ RunReport RunDriver::Run() {
             ++errors_;
     }
 
-    // 13. The items, in screen order, until the first failure.
+    // 13. The items, in screen order, until the first failure or a stop request.
     if (errors_ == 0)
         runItems(settings, empresa, report);
+    const bool stopped = db::stopRequested();
+    if (stopped) {
+        ++errors_;
+        log_.GravaLog(db::runStoppedLine());
+    }
 
     // 14.
     if (errors_ == 0) {
@@ -313,6 +319,9 @@ RunReport RunDriver::Run() {
                 ui_.warning("Não foi possível enviar o e-mail do Log de Execução.\r" + error);
             }
         }
+    } else if (stopped) {
+        // Whoever stopped the run is not there to close a box.
+        report.outcome = RunResult::Stopped;
     } else {
         ui_.warning(busy ? runLockBusyText(settings.codigoCliente)
                          : "Não foi possível efetuar a sincronização dos dados, verifique o Log "
@@ -352,7 +361,7 @@ void RunDriver::runItems(const RunSettings& settings, int empresa, RunReport& re
         heldItem = nullptr;
     };
     for (std::size_t at = 0; at < checked.size(); ++at) {
-        if (errors_ != 0)
+        if (errors_ != 0 || db::stopRequested())
             break;
         const CatalogueItem* item = findItem(checked[at]);
         if (!item)

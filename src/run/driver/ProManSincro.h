@@ -28,6 +28,7 @@ enum class RunResult {
     NewerVersion,  // the central database lists a newer version; no item ran
     NothingToDo,   // no item checked, or the restore found no new backup
     Busy,          // another run holds the client database; nothing was written
+    Stopped,       // a stop request (a signal, the desktop's quit) ended the run
 };
 
 struct ItemReport {

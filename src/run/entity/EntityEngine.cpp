@@ -5,6 +5,7 @@
 
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
+#include "db/StopRequest.h"
 #include "run/RunUi.h"
 #include "run/entity/ClientSession.h"
 #include "run/entity/LibFuncaoDiv.h"
@@ -242,6 +243,8 @@ bool runVariant(const Variant& v, RunContext& ctx) {
         if (!loadItem(stage, ctx))
             result = false;
     }
+    // A stop that came while the item ran: nothing of it is committed or reported.
+    db::throwIfStopped();
     if (own && own->inTransaction() && result && !ctx.stopped && ctx.handOver &&
         !v.holdsTransactionFor.empty() && !v.afterItem) {
         // Held open for the next item: nothing of this one is committed or reported yet.

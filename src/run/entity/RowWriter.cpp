@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "db/DbError.h"
+#include "db/LockWait.h"
 #include "db/ProDatConexa.h"
+#include "db/StopRequest.h"
 #include "run/RunUi.h"
 #include "run/entity/ClientSession.h"
 #include "run/entity/LibFuncaoDiv.h"
@@ -76,6 +78,15 @@ class Tally {
     }
 
     void inserted(long long count = 1) { stats_.inserted += count; }
+    // A row that gave up waiting for a lock ends the item: every later row would wait as long
+    // again. The line names the table the statement writes.
+    static bool endsItem(const db::StatementOutcome& o) {
+        return o.sqlState == db::kLockNotAvailable;
+    }
+    std::string lockWait(const db::StatementOutcome& o) const {
+        return db::lockWaitMessage(o.error, w_.statement,
+                                   ctx_.dm.ZCnxDestino.params().lockTimeoutSeconds);
+    }
     // A refused row: present when the server says it is already there, otherwise logged with
     // its values. Returns true for a real failure.
     bool refused(const std::string& message, const std::string& sqlState,
@@ -102,6 +113,7 @@ class Tally {
 bool writeOneByOne(const db::ResultSet& rows, const RowWriter& w, RunContext& ctx, Tally& tally) {
     db::Query& target = ctx.dm.ZQryDestino01;
     for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+        db::throwIfStopped();
         if (tally.offer(r)) {
             const db::Params params = tally.params(r);
             target.close();
@@ -111,7 +123,7 @@ bool writeOneByOne(const db::ResultSet& rows, const RowWriter& w, RunContext& ct
                 target.execSql();
                 tally.inserted();
             } catch (const db::DbError& e) {
-                if (e.kind() == db::ErrorKind::Connect)
+                if (e.kind() == db::ErrorKind::Connect || e.sqlState() == db::kLockNotAvailable)
                     throw;  // nothing more gets through: the item ends here
                 if (tally.refused(e.what(), e.sqlState(), params) && w.stopAtFirstFailure)
                     return false;
@@ -126,7 +138,7 @@ bool writeOneByOne(const db::ResultSet& rows, const RowWriter& w, RunContext& ct
 void writeEachCommitted(const db::ResultSet& rows, db::Pipeline& pipeline, const std::string& name,
                         Tally& tally) {
     std::string lost;
-    for (std::size_t r = 0; r < rows.rowCount() && lost.empty(); ++r) {
+    for (std::size_t r = 0; r < rows.rowCount() && lost.empty() && !db::stopRequested(); ++r) {
         if (tally.offer(r)) {
             auto params = std::make_shared<const db::Params>(tally.params(r));
             pipeline.submitPrepared(name, *params,
@@ -135,6 +147,8 @@ void writeEachCommitted(const db::ResultSet& rows, db::Pipeline& pipeline, const
                                             tally.inserted();
                                         else if (o.connectionLost)
                                             lost = o.error;
+                                        else if (Tally::endsItem(o))
+                                            lost = tally.lockWait(o);
                                         else
                                             tally.refused(o.error, o.sqlState, *params);
                                     });
@@ -144,6 +158,7 @@ void writeEachCommitted(const db::ResultSet& rows, db::Pipeline& pipeline, const
     pipeline.drain();
     if (!lost.empty())
         throw db::DbError(db::ErrorKind::Connect, lost);
+    db::throwIfStopped();
 }
 
 // Rows inside a transaction. A failed statement aborts the whole transaction, so rows go in
@@ -175,6 +190,7 @@ class WindowedWrite {
             popReleased();
             if (!lost_.empty())
                 throw db::DbError(db::ErrorKind::Connect, lost_);
+            db::throwIfStopped();
             if (!broken_)
                 return;
             recover();
@@ -194,7 +210,11 @@ class WindowedWrite {
         bool released = false;
     };
 
-    bool moreRows() const { return !replay_.empty() || (!stopped_ && next_ < rows_.rowCount()); }
+    bool moreRows() const {
+        // A stop request lets the rows in flight come back before the item ends.
+        return !db::stopRequested() &&
+               (!replay_.empty() || (!stopped_ && next_ < rows_.rowCount()));
+    }
 
     // The next row to send: replays first, then fresh rows (shown as they are offered).
     bool takeRow(std::size_t& r) {
@@ -251,6 +271,8 @@ class WindowedWrite {
                 const db::Params& params) {
         if (o.connectionLost && lost_.empty())
             lost_ = o.error;
+        if (Tally::endsItem(o) && lost_.empty())
+            lost_ = tally_.lockWait(o);
         if (broken_)
             return;  // what follows the first failure fails because of it
         broken_ = true;
