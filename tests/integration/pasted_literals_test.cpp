@@ -80,17 +80,7 @@ TEST(PastedLiterals, ALiteralReadsBackAsTheValueOnEveryServerWhateverItsSetting)
         {"PostgreSQL", [&] { return pg.open(); }},
         {"PostgreSQL through ODBC", [&] { return db::openOdbc(odbcParams(pg.name())); }},
         {"Firebird",
-         [&] {
-             const test::SourceConnection c = firebird->connection();
-             db::ConnectionParams p;
-             p.kind = c.kind;
-             p.host = c.host;
-             p.port = c.port;
-             p.database = c.database;
-             p.user = c.user;
-             p.password = c.password;
-             return db::openFirebird(p);
-         },
+         [&] { return db::openFirebird(test::connectionParams(firebird->connection())); },
          " FROM RDB$DATABASE"},
     };
     for (const Case& c : cases) {
