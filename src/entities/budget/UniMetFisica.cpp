@@ -29,8 +29,8 @@ Variant ipm() {
     v.queryTail = fixedText("\r\norder by   1 asc ");
     // Goals have no year, so every stored goal is left out. The seed 0 also leaves out goal 0
     // while the filter is on.
-    v.preFilter =
-        PreFilter{fixedText("SELECT cdmetafisica FROM shcontabil.tbmetafisica"), "mtfcodigo"};
+    v.preFilter = PreFilter{fixedText("SELECT cdmetafisica FROM shcontabil.tbmetafisica"),
+                            "mtfcodigo", "0", "\r\n"};  // on a line of its own, before the ordering
     v.statement = kInsert;
     v.params = {col("cdmetafisica"), upper(trim(col("dsmetafisica"))),
                 upper(trim(col("dsunidademedida")))};

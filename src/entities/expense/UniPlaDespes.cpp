@@ -54,7 +54,8 @@ Variant ipm() {
                              "shcontabil.tbplanodespesa WHERE cdanoexercicio = " +
                              s.ano + " ORDER BY 1;";
                   },
-                  "CAST(RPAD(CAST(plncodigo AS VARCHAR), 19, '0') AS NUMERIC)"};
+                  "CAST(RPAD(CAST(plncodigo AS VARCHAR), 19, '0') AS NUMERIC)", "0",
+                  "\r\n"};  // on a line of its own, before the ordering
     return v;
 }
 

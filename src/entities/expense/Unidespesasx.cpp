@@ -78,7 +78,7 @@ Variant ipm() {
                    "FROM   shcontabil.vwdespesa de WHERE   de.cdanoexercicio = " +
                    s.ano + " GROUP BY   1,2,3,4,5,6,7,8,9 ORDER BY   1,2,3,4,5,6,7,8,9 ";
         },
-        "", "", "",
+        "", "", "\r\n",  // the exclusion lines start on a line of their own
         [](const PresentKeys& present) { return exclusionLines(present, kIpmKeyColumns); }};
     return v;
 }

@@ -18,8 +18,6 @@
 namespace orvane::run {
 namespace {
 
-const char* const kCrLf = "\r\n";
-
 void clearCaptions(RunContext& ctx) {
     ctx.ui.setRowCaption("");
     ctx.ui.setItemCaption("");
@@ -41,7 +39,7 @@ std::string preFilteredQuery(const Variant& v, RunContext& ctx, std::string quer
         ~Close() { slot.close(); }
     } close{slot};
     if (v.preFilter->condition)
-        return query + v.preFilter->condition(present);
+        return query + v.preFilter->lead + v.preFilter->condition(present);
     const std::vector<std::string> keys = columnValues(slot.result(), 0);
     const std::string origin = present.origin(0);
     const db::BackslashRule rule = present.rule();
@@ -77,7 +75,9 @@ bool loadItem(const Variant& v, RunContext& ctx) {
     std::string query = v.contextQuery ? v.contextQuery(ctx) : v.query(ctx.settings);
     if (v.preFilter && ctx.settings.preFiltro) {
         ctx.ui.MostraAguarde("Aguarde, Pré-filtrando Dados...");
-        query = preFilteredQuery(v, ctx, v.queryTail ? query + kCrLf : query);
+        // The clause goes where the variant's text puts it: its lead says whether a line
+        // break comes first, its tail brings its own.
+        query = preFilteredQuery(v, ctx, query);
     }
     if (v.queryTail)
         query += v.queryTail(ctx.settings);
