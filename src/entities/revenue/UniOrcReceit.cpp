@@ -148,16 +148,16 @@ std::string elotechQuery(const RunSettings& s) {
            "WHERE    rc.exercicio = " +
            a +
            " AND    rc.idtipooperacaoreceita IN (1) AND   rc.movsn = 'S' AND    rt.percentual "
-           "<> 0 AND    rc.valororcado <> 0    UNION ALL    SELECT   CAST(rc.entidade AS "
+           "<> 0 AND    rc.valororcado <> 0    UNION ALL    SELECT    CAST(rc.entidade AS "
            "INTEGER) cdunidadegestora,    '9'||" +
            code +
            " AS cdcontareceita,   rt.vinculofonterecurso AS cdvinculorecurso,   rt.percentual "
            "AS vlpercentual,   sum(rc.valororcado) AS vlorcadototal,   "
            "cast((sum(rc.valororcado) * rt.percentual) / 100 AS numeric(19,2)) AS "
-           "vlorcadovinculo FROM   siscop.receita rc LEFT JOIN   siscop.receita_fontetce rt "
+           "vlorcadovinculo FROM    siscop.receita rc LEFT JOIN   siscop.receita_fontetce rt "
            "ON   rt.entidade = rc.entidade AND   rt.exercicio = rc.exercicio AND   "
            "rt.fonterecurso = rc.fonterecurso AND   rt.idtipooperacaoreceita = "
-           "rc.idtipooperacaoreceita AND   rt.receita = rc.receita WHERE   rc.exercicio = " +
+           "rc.idtipooperacaoreceita AND   rt.receita = rc.receita WHERE    rc.exercicio = " +
            a +
            " AND    rc.idtipooperacaoreceita NOT IN (1) AND   rc.movsn = 'S' AND    "
            "rc.valororcado <> 0 AND   rt.vinculofonterecurso IS NOT null   GROUP BY   "
