@@ -214,7 +214,8 @@ print_table() {
       printf "%-33s %9s %9s %9s %7s %9.2f %9s %9.1f  %s\n", $1, $3, $4, $5, $6, $7, rate, $8 / 1024, $9
       r += $3; i += $4; p += $5; f += $6; s += $7; if ($8 > m) m = $8 }
     END { printf "%-33s %9d %9d %9d %7d %9.2f %9s %9.1f\n", "total", r, i, p, f, s,
-              (s > 0 ? sprintf("%.0f", r / s) : "-"), m / 1024 }' "$1"
+              (s > 0 ? sprintf("%.0f", r / s) : "-"), m / 1024
+          print "(a stopped item counts its seconds in the total, not its rows)" }' "$1"
 }
 
 RESULTS=$RUN_DIR/results
@@ -234,7 +235,8 @@ for link in "${LINKS[@]}"; do
     out=$RESULTS/$link-$pass.tsv
     : >"$out"
     echo
-    echo "== $label, $pass load ($( [ $pass = first ] && echo "empty client" || echo "client filled by the first load")), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    if [ "$pass" = first ]; then what="first load (empty client)"; else what="reload (client filled by the first load)"; fi
+    echo "== $label, $what, load average $(cut -d' ' -f1-3 /proc/loadavg)"
     started=$(date +%s.%N)
     if [ "$ONE_RUN" = 1 ]; then
       run_items "$dir" "$out" "$ITEMS" "$pass"
