@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 
-#include "config/Win1252.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
 #include "run/entity/EntityEngine.h"
 #include "run/log/LogExecucao.h"
+#include "support/LogText.h"
 #include "support/PgFixture.h"
 #include "support/PgScratch.h"
 #include "support/RecordingUi.h"
@@ -108,13 +105,7 @@ class Item {
         return client_.query(
             "SELECT ano || '|' || mes || '|' || cd || '|' || nm FROM tbmovimento ORDER BY cd");
     }
-    std::string log() const {
-        std::ifstream in(dir_ / "LogExecucao.log", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return std::regex_replace(config::cp1252ToUtf8(text.str()),
-                                  std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d: )"), "");
-    }
+    std::string log() const { return test::logWithoutTimes(dir_ / "LogExecucao.log"); }
     void clearLog() { fs::remove(dir_ / "LogExecucao.log"); }
 
     db::TTelDatConexa dm;
@@ -128,12 +119,7 @@ class Item {
     run::RunSettings settings_;
 };
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using test::count;
 
 // The new rows' ids as offsets from the largest id kept: lowest | highest | rows | distinct.
 const char* const kNewIds =

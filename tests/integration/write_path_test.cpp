@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 
-#include "config/Win1252.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
 #include "run/entity/EntityEngine.h"
 #include "run/log/LogExecucao.h"
+#include "support/LogText.h"
 #include "support/PgFixture.h"
 #include "support/PgScratch.h"
 #include "support/RecordingUi.h"
@@ -111,13 +109,7 @@ class Item {
             "SELECT ano || '|' || mes || '|' || cd || '|' || nm FROM tbperiodo ORDER BY cd");
     }
     // The log without its times, which differ between runs.
-    std::string log() const {
-        std::ifstream in(dir_ / "LogExecucao.log", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return std::regex_replace(config::cp1252ToUtf8(text.str()),
-                                  std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d: )"), "");
-    }
+    std::string log() const { return test::logWithoutTimes(dir_ / "LogExecucao.log"); }
     void clearLog() { fs::remove(dir_ / "LogExecucao.log"); }
     void execOnClient(const std::string& sql) const { client_.exec(sql); }
     void resetClient() { client_.exec("TRUNCATE tbperiodo"); }
@@ -145,12 +137,7 @@ class Item {
     run::RunSettings settings_;
 };
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using test::count;
 
 const char* const kOldPeriod = "2024|1|1|ANTIGO\n2024|2|2|ANTIGO\n2024|3|3|ANTIGO\n";
 
