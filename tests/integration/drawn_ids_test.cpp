@@ -10,6 +10,7 @@
 #include "db/ProDatConexa.h"
 #include "run/entity/EntityEngine.h"
 #include "run/log/LogExecucao.h"
+#include "support/ItemOutcome.h"
 #include "support/LogText.h"
 #include "support/PgFixture.h"
 #include "support/PgScratch.h"
@@ -20,11 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    bool ok = false;
-    run::ItemStats stats;
-    std::string error;
-};
+using Outcome = test::ItemOutcome;
 
 // A source table `src` (cd, nm, mes) and a client table `tbmovimento` with a surrogate id and
 // the natural key (ano, cd); the item replaces the months from 3 on.
@@ -86,16 +83,7 @@ class Item {
     }
 
     Outcome run(const run::Variant& v, bool pipelined) {
-        run::ExecutionLog log(dir_ / "LogExecucao.log");
-        run::RunContext ctx{settings_, dm, log, ui, pipelined, {}, nullptr};
-        Outcome out;
-        try {
-            out.ok = run::runVariant(v, ctx);
-        } catch (const db::DbError& e) {
-            out.error = e.what();
-        }
-        out.stats = ctx.stats;
-        return out;
+        return test::runItem(v, settings_, dm, ui, dir_ / "LogExecucao.log", pipelined);
     }
 
     std::string client(const std::string& sql) const { return client_.query(sql); }

@@ -11,6 +11,7 @@
 #include "db/ProDatConexa.h"
 #include "run/entity/EntityEngine.h"
 #include "run/log/LogExecucao.h"
+#include "support/ItemOutcome.h"
 #include "support/LogText.h"
 #include "support/PgFixture.h"
 #include "support/PgScratch.h"
@@ -33,11 +34,7 @@ struct RowWatchingUi : test::RecordingUi {
     }
 };
 
-struct Outcome {
-    bool ok = false;
-    run::ItemStats stats;
-    std::string error;  // what the item threw, if it did
-};
+using Outcome = test::ItemOutcome;
 
 // A source table `src` (cd, nm, mes) and a client table `tbperiodo` whose key is (ano, cd) and
 // whose nm holds at most 10 characters: a longer name is a failing row, a repeated code a row
@@ -91,16 +88,7 @@ class Item {
     }
 
     Outcome run(const run::Variant& v, bool pipelined = true) {
-        run::ExecutionLog log(dir_ / "LogExecucao.log");
-        run::RunContext ctx{settings_, dm, log, ui, pipelined, {}, nullptr};
-        Outcome out;
-        try {
-            out.ok = run::runVariant(v, ctx);
-        } catch (const db::DbError& e) {
-            out.error = e.what();
-        }
-        out.stats = ctx.stats;
-        return out;
+        return test::runItem(v, settings_, dm, ui, dir_ / "LogExecucao.log", pipelined);
     }
 
     // Every row of the client table, ordered.
