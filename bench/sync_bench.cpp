@@ -169,9 +169,14 @@ struct Outcome {
     long long written = 0;
 };
 
+// How a reload gets its new ids: drawn by the frame after the clearing, as the units that clear
+// do, or computed by every insert (max(id)+1, the form they had before).
+enum class Ids { Drawn, Computed };
+
 // The item as a run does it: runVariant of the IPM variant of UniUniGestor; with `reload`, the
 // same variant clearing the whole table first, as an item that replaces its period does.
-Outcome engine(const Databases& dbs, bool pipelined, bool proxied, bool reload) {
+Outcome engine(const Databases& dbs, bool pipelined, bool proxied, bool reload,
+               Ids ids = Ids::Drawn) {
     orvane::db::TTelDatConexa dm;
     dm.ZCnxOrigem.params() = server(dbs.source(), false);
     dm.ZCnxOrigem.open();
@@ -195,6 +200,13 @@ Outcome engine(const Databases& dbs, bool pipelined, bool proxied, bool reload) 
             orvane::run::Clearing{"Erro ao limpar. ", {[](const orvane::run::RunSettings&) {
                                       return std::string("DELETE FROM shcontabil.tbunidadegestora");
                                   }}};
+    const std::string computed =
+        "(select coalesce(max(idunidadegestora)+1,1) from shcontabil.tbunidadegestora)";
+    if (reload && ids == Ids::Drawn) {
+        variant.statement.replace(variant.statement.find(computed), computed.size(),
+                                  "$" + std::to_string(variant.params.size() + 1));
+        variant.drawnIds = orvane::run::DrawnIds{"shcontabil.tbunidadegestora", "idunidadegestora"};
+    }
     const auto start = Clock::now();
     const bool ok = orvane::run::runVariant(variant, ctx);
     Outcome out;
@@ -315,6 +327,7 @@ const std::vector<Case>& cases() {
         {"new", "engine, run's path", false, "rows"},
         {"one-by-one", "engine, one-by-one", false, "one-by-one-rows"},
         {"reload", "engine, clearing item", false, "rows"},
+        {"reload-computed", "clearing item, max(id)+1", false, "rows"},
         {"raw-prepared-one-tx", "libpq loop, prepared, 1 tx", false, "rows"},
         {"copy-proxy", "COPY (reference)", true, "rows"},
         {"new-proxy", "engine, run's path", true, "rows"},
@@ -331,7 +344,7 @@ int runCase(const std::string& name, long rows) {
             c = &k;
     if (!c)
         throw std::runtime_error("unknown case " + name);
-    const bool reload = name == "reload";
+    const bool reload = name.rfind("reload", 0) == 0;
     Databases dbs(rows, reload);
     Outcome out;
     if (name.rfind("copy", 0) == 0)
@@ -340,7 +353,8 @@ int runCase(const std::string& name, long rows) {
         out = rawRows(dbs, name.find("prepared") != std::string::npos,
                       name.find("one-tx") != std::string::npos);
     else
-        out = engine(dbs, name.rfind("one-by-one", 0) != 0, c->proxied, reload);
+        out = engine(dbs, name.rfind("one-by-one", 0) != 0, c->proxied, reload,
+                     name == "reload-computed" ? Ids::Computed : Ids::Drawn);
     const long long stored = dbs.clientRows();
     if (stored != rows || out.written != rows)
         throw std::runtime_error(name + ": wrote " + std::to_string(out.written) + ", stored " +
@@ -429,6 +443,8 @@ int runAll(const std::string& self, const std::map<std::string, long>& sizes,
     std::printf("  COPY / run's path, proxy                 %8.1fx\n",
                 ratio("copy-proxy", "new-proxy"));
     std::printf("  clearing item's reload / run's path      %8.2fx\n", ratio("reload", "new"));
+    std::printf("  reload, drawn ids / computed ids         %8.2fx\n",
+                ratio("reload", "reload-computed"));
     std::printf("  libpq loop, prepared, 1 tx / run's path  %8.2fx\n",
                 ratio("raw-prepared-one-tx", "new"));
     std::printf(

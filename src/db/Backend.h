@@ -44,6 +44,7 @@ struct StatementOutcome {
     bool ok = true;
     std::string error;  // the server's message when !ok
     std::string sqlState;
+    std::string constraint;  // the constraint the server names as refusing the row, if any
     long long rowsAffected = 0;
     // The connection broke: nothing more will get through; `error` is the driver's message.
     bool connectionLost = false;

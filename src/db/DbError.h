@@ -19,16 +19,23 @@ enum class ErrorKind {
 
 class DbError : public std::runtime_error {
   public:
-    DbError(ErrorKind kind, const std::string& message, std::string sqlState = {})
-        : std::runtime_error(message), kind_(kind), sqlState_(std::move(sqlState)) {}
+    DbError(ErrorKind kind, const std::string& message, std::string sqlState = {},
+            std::string constraint = {})
+        : std::runtime_error(message),
+          kind_(kind),
+          sqlState_(std::move(sqlState)),
+          constraint_(std::move(constraint)) {}
 
     ErrorKind kind() const { return kind_; }
     // Five-character SQLSTATE where the driver reports one, empty otherwise.
     const std::string& sqlState() const { return sqlState_; }
+    // The constraint (or unique index) the server names as refusing the row, empty otherwise.
+    const std::string& constraint() const { return constraint_; }
 
   private:
     ErrorKind kind_;
     std::string sqlState_;
+    std::string constraint_;
 };
 
 }  // namespace orvane::db

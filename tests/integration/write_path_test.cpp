@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 
-#include "config/Win1252.h"
 #include "db/DbError.h"
 #include "db/ProDatConexa.h"
 #include "run/entity/EntityEngine.h"
 #include "run/log/LogExecucao.h"
+#include "support/ItemOutcome.h"
+#include "support/LogText.h"
 #include "support/PgFixture.h"
 #include "support/PgScratch.h"
 #include "support/RecordingUi.h"
@@ -35,11 +34,7 @@ struct RowWatchingUi : test::RecordingUi {
     }
 };
 
-struct Outcome {
-    bool ok = false;
-    run::ItemStats stats;
-    std::string error;  // what the item threw, if it did
-};
+using Outcome = test::ItemOutcome;
 
 // A source table `src` (cd, nm, mes) and a client table `tbperiodo` whose key is (ano, cd) and
 // whose nm holds at most 10 characters: a longer name is a failing row, a repeated code a row
@@ -93,16 +88,7 @@ class Item {
     }
 
     Outcome run(const run::Variant& v, bool pipelined = true) {
-        run::ExecutionLog log(dir_ / "LogExecucao.log");
-        run::RunContext ctx{settings_, dm, log, ui, pipelined, {}, nullptr};
-        Outcome out;
-        try {
-            out.ok = run::runVariant(v, ctx);
-        } catch (const db::DbError& e) {
-            out.error = e.what();
-        }
-        out.stats = ctx.stats;
-        return out;
+        return test::runItem(v, settings_, dm, ui, dir_ / "LogExecucao.log", pipelined);
     }
 
     // Every row of the client table, ordered.
@@ -111,13 +97,7 @@ class Item {
             "SELECT ano || '|' || mes || '|' || cd || '|' || nm FROM tbperiodo ORDER BY cd");
     }
     // The log without its times, which differ between runs.
-    std::string log() const {
-        std::ifstream in(dir_ / "LogExecucao.log", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return std::regex_replace(config::cp1252ToUtf8(text.str()),
-                                  std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d: )"), "");
-    }
+    std::string log() const { return test::logWithoutTimes(dir_ / "LogExecucao.log"); }
     void clearLog() { fs::remove(dir_ / "LogExecucao.log"); }
     void execOnClient(const std::string& sql) const { client_.exec(sql); }
     void resetClient() { client_.exec("TRUNCATE tbperiodo"); }
@@ -145,12 +125,7 @@ class Item {
     run::RunSettings settings_;
 };
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
+using test::count;
 
 const char* const kOldPeriod = "2024|1|1|ANTIGO\n2024|2|2|ANTIGO\n2024|3|3|ANTIGO\n";
 

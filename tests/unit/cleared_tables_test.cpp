@@ -1,9 +1,11 @@
 // The tables an item's transaction locks are read from its clearing: every clearing of every
-// unit must name them, and a clearing that empties another item's table must hold its
-// transaction for that item.
+// unit must name them, a clearing that empties another item's table must hold its
+// transaction for that item, and the ids of a cleared table are drawn by the frame.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,6 +64,40 @@ void noteWrites(const std::string& unit, const run::Variant& v,
         noteWrites(unit, stage, writers);
 }
 
+// Every table the item of `v` clears: its own clearing and its stages'.
+void clearedBy(const run::Variant& v, std::set<std::string>& tables) {
+    if (v.clearing)
+        for (const std::string& t : run::clearedTables(*v.clearing, settings()))
+            tables.insert(t);
+    for (const run::Variant& stage : v.stages)
+        clearedBy(stage, tables);
+}
+
+void check(const std::string& where, const run::Variant& v, const std::set<std::string>& cleared,
+           int& drawn) {
+    static const std::regex computed(R"(max\((\w+)\)\+1,1\)(?: as nextid)? from ([\w.]+)\))",
+                                     std::regex::icase);
+    for (std::sregex_iterator m(v.statement.begin(), v.statement.end(), computed), end; m != end;
+         ++m)
+        EXPECT_EQ(cleared.count((*m)[2]), 0u)
+            << where << ": computes the id of " << (*m)[2] << ", which its item clears";
+    if (v.drawnIds) {
+        ++drawn;
+        EXPECT_EQ(cleared.count(v.drawnIds->table), 1u)
+            << where << ": draws ids of " << v.drawnIds->table << " without clearing it";
+        const std::string id = "$" + std::to_string(v.params.size() + 1);
+        const std::size_t at = v.statement.find(id);
+        EXPECT_TRUE(at != std::string::npos &&
+                    (at + id.size() == v.statement.size() ||
+                     !std::isdigit(static_cast<unsigned char>(v.statement[at + id.size()]))))
+            << where << ": the drawn id " << id << " is not in " << v.statement;
+        EXPECT_EQ(v.statement.find("$" + std::to_string(v.params.size() + 2)), std::string::npos)
+            << where;
+    }
+    for (const run::Variant& stage : v.stages)
+        check(where + " (stage)", stage, cleared, drawn);
+}
+
 }  // namespace
 
 TEST(ClearedTables, TheTableOfAClearingIsTheOneItDeletesFrom) {
@@ -103,4 +139,19 @@ TEST(ClearedTables, EveryClearingNamesItsTablesAndOneEmptyingAnotherItemsTableHo
         pairs.insert(c.unit + " -> " + c.variant->holdsTransactionFor);
     }
     EXPECT_EQ(pairs, (std::set<std::string>{"UniRestoaPag -> UniMovResPag"}));
+}
+
+// Ids of a table the item clears are drawn by the frame, never computed by the insert: every
+// insert would walk the clearing's deleted rows. A variant drawing them binds the id one past
+// its own parameters.
+TEST(ClearedTables, NoRowStatementComputesTheIdOfATableItsItemClearsAndDrawnIdsAreBound) {
+    int drawn = 0;
+    for (const run::CatalogueItem& item : run::catalogueItems())
+        if (const run::Unit* unit = entities::findUnit(std::string(item.unit)))
+            for (const run::Variant& v : unit->variants) {
+                std::set<std::string> cleared;
+                clearedBy(v, cleared);
+                check(unit->name + " " + std::to_string(v.empresa), v, cleared, drawn);
+            }
+    EXPECT_GT(drawn, 0);
 }

@@ -268,7 +268,8 @@ void PostgresBackend::throwFailure(const PGresult* result, const std::string& sq
         throwIfStopped();
     if (state == kLockNotAvailable)
         message = lockWaitMessage(message, sql, lockTimeoutSeconds_);
-    throw DbError(kind, message, state);
+    const char* constraint = PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME);
+    throw DbError(kind, message, state, constraint != nullptr ? constraint : "");
 }
 
 std::vector<unsigned> PostgresBackend::describe(const PGresult* result, ResultSet& rows) const {

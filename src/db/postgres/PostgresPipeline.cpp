@@ -218,6 +218,8 @@ void PostgresPipeline::handle(PGresult* result) {
             const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
             if (state != nullptr)
                 outcome.sqlState = state;
+            if (const char* c = PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME))
+                outcome.constraint = c;
             outcome.connectionLost = endsSession(result);
             return;
         }

@@ -22,12 +22,12 @@ const char* const kBankBalancesPrefix = "Erro ao Sincronizar os Saldos das Conta
 const char* const kUnitByCode =
     "(select idunidadegestora from shcontabil.tbunidadegestora where cdunidadegestora = ";
 
-// Unit and link found inside the insert; one not registered gives a NULL reference.
+// Unit and link found inside the insert; one not registered gives a NULL reference. The new
+// id ($7) drawn by the frame after the clearing.
 const char* const kInsert =
     "INSERT INTO shcontabil.tbsaldofinanceirovinculorecurso (idsaldofinanceirovinculorecurso, "
     "idunidadegestora, idvinculorecurso, cdanoexercicio, cdmesreferencia, fltipo, vlsaldo) "
-    "VALUES ((select coalesce(max(idsaldofinanceirovinculorecurso)+1,1) from "
-    "shcontabil.tbsaldofinanceirovinculorecurso), (select idunidadegestora from "
+    "VALUES ($7, (select idunidadegestora from "
     "shcontabil.tbunidadegestora where cdunidadegestora = $1), (select idvinculorecurso from "
     "shcontabil.tbvinculorecurso where cdanoexercicio = $2 and cdvinculorecurso = $3), $2, $4, "
     "$5, $6)";
@@ -40,12 +40,15 @@ const char* const kBankAccountInsert =
     "$6, $7)";
 
 // The bank balance's account: Elotech by bank, branch, account and its own key, Equiplano by
-// its key alone; $1 year, $2 unit code, then the account's columns.
+// its key alone; $1 year, $2 unit code, then the account's columns, the link, the amount and
+// the new id drawn by the frame after the clearing.
+const DrawnIds kBankBalanceIds{"shcontabil.tbsaldocontabancaria", "idsaldocontabancaria"};
 std::string bankBalanceInsert(const std::string& accountCondition, int linkParam) {
     const std::string link = "$" + std::to_string(linkParam);
     return "INSERT INTO shcontabil.tbsaldocontabancaria (idsaldocontabancaria, cdanoexercicio, "
-           "cdmesreferencia, idcontabancaria, idvinculorecurso, vlsaldo) VALUES ((select "
-           "coalesce(max(idsaldocontabancaria)+1,1) from shcontabil.tbsaldocontabancaria), $1, "
+           "cdmesreferencia, idcontabancaria, idvinculorecurso, vlsaldo) VALUES ($" +
+           std::to_string(linkParam + 2) +
+           ", $1, "
            "$3, (select idcontabancaria from shcontabil.tbcontabancaria where cdanoexercicio = $1 "
            "and idunidadegestora = " +
            std::string(kUnitByCode) + "$2) and " + accountCondition +
@@ -112,6 +115,8 @@ Variant variant(int empresa, SqlText query, Expr type = colText("fltipo")) {
     v.query = std::move(query);
     v.clearing = availabilityClearing();
     v.statement = kInsert;
+    v.drawnIds =
+        DrawnIds{"shcontabil.tbsaldofinanceirovinculorecurso", "idsaldofinanceirovinculorecurso"};
     v.params = {ValorOuNull(colText("cdunidadegestora")),
                 anoSincronizacao(),
                 ValorOuNull(colText("cdvinculorecurso")),
@@ -318,6 +323,7 @@ Variant elotech() {
     balances.caption = kCaption;
     balances.errorPrefix = kBankBalancesPrefix;
     balances.clearing = bankBalanceClearing();
+    balances.drawnIds = kBankBalanceIds;
     balances.query = elotechBankBalances;
     balances.statement = bankBalanceInsert(
         "cdbanco = $4 and cdagencia = $5 and cdconta = $6 and cdinternosistema = $7", 8);
@@ -486,6 +492,7 @@ Variant equiplano() {
     balances.caption = "Sincronizando Saldos Bancários por Vínculo...";
     balances.errorPrefix = kBankBalancesPrefix;
     balances.clearing = bankBalanceClearing();
+    balances.drawnIds = kBankBalanceIds;
     balances.query = [](const RunSettings& s) { return equiplanoBalances(s, true); };
     balances.statement = bankBalanceInsert("cdinternosistema = $4", 5);
     balances.params = {colText("cdanoexercicio"),

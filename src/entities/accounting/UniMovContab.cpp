@@ -17,21 +17,22 @@ namespace {
 const char* const kCaption = "Sincronizando Movimento das Contas Contábeis...";
 const char* const kPrefix = "Erro ao sincronizar o Movimento das Contas Contábeis. ";
 
+// The new ids are drawn by the frame after the clearing (the last parameter).
+const DrawnIds kMovementIds{"shcontabil.tbmovimentocontacontabil", "idmovimentocontacontabil"};
+
 // Account and link found before the rows (one read of the year's chart and links per item);
 // a code without an id is reported once per change of code and written as NULL.
 const char* const kInsertWithLink =
     "INSERT INTO shcontabil.tbmovimentocontacontabil (idmovimentocontacontabil, "
     "idplanocontabil, cdanoexercicio, idunidadegestora, cdmesreferencia, vldebito, vlcredito, "
-    "idvinculorecurso) VALUES ((select coalesce(max(idmovimentocontacontabil)+1,1) from "
-    "shcontabil.tbmovimentocontacontabil), $1, $2, (select idunidadegestora from "
+    "idvinculorecurso) VALUES ($8, $1, $2, (select idunidadegestora from "
     "shcontabil.tbunidadegestora where cdunidadegestora = $3), $4, $5, $6, $7)";
 
 // Pronim and Equiplano: the account by sub-select, no link.
 const char* const kInsertByCode =
     "INSERT INTO shcontabil.tbmovimentocontacontabil (idmovimentocontacontabil, "
     "idplanocontabil, cdanoexercicio, idunidadegestora, cdmesreferencia, vldebito, vlcredito) "
-    "VALUES ((select coalesce(max(idmovimentocontacontabil)+1,1) from "
-    "shcontabil.tbmovimentocontacontabil), (select idplanocontabil from "
+    "VALUES ($7, (select idplanocontabil from "
     "shcontabil.tbplanocontabil where cdanoexercicio = $1 and cdcontacontabil = $2), $1, (select "
     "idunidadegestora from shcontabil.tbunidadegestora where cdunidadegestora = $3), $4, $5, $6)";
 
@@ -86,6 +87,7 @@ Variant withLookUps(int empresa, SqlText query, std::string linkColumn, Clearing
     v.query = std::move(query);
     v.clearing = std::move(clearing);
     v.statement = kInsertWithLink;
+    v.drawnIds = kMovementIds;
     v.params = {idOf(accounts(), "cdcontacontabil"),
                 anoSincronizacao(),
                 colText("cdunidadegestora"),
@@ -108,6 +110,7 @@ Variant byCode(int empresa, SqlText query, Clearing clearing) {
     v.query = std::move(query);
     v.clearing = std::move(clearing);
     v.statement = kInsertByCode;
+    v.drawnIds = kMovementIds;
     v.params = {anoSincronizacao(),
                 colText("cdcontacontabil"),
                 colText("cdunidadegestora"),
@@ -393,8 +396,7 @@ Variant publica() {
     movementsStage.statement =
         "INSERT INTO shcontabil.tbmovimentocontacontabilcurta (idmovimentocontacontabilcurta, "
         "idunidadegestora, idcontacontabilcurta, cdanoexercicio, cdmesreferencia, vldebito, "
-        "vlcredito) VALUES ((select coalesce(max(idmovimentocontacontabilcurta)+1,1) as nextid "
-        "from shcontabil.tbmovimentocontacontabilcurta), (select idunidadegestora from "
+        "vlcredito) VALUES ($7, (select idunidadegestora from "
         "shcontabil.tbunidadegestora where cdunidadegestora = $1), (select idcontacontabilcurta "
         "from shcontabil.tbcontacontabilcurta where cdanoexercicio = $2 and idunidadegestora = "
         "(select idunidadegestora from shcontabil.tbunidadegestora where cdunidadegestora = $1) "
@@ -403,6 +405,8 @@ Variant publica() {
         colText("cdunidadegestora"),           anoSincronizacao(),
         colText("cdcontacontabilcurta"),       colText("cdmesreferencia"),
         FormataNumeroSql(colText("vldebito")), FormataNumeroSql(colText("vlcredito"))};
+    movementsStage.drawnIds =
+        DrawnIds{"shcontabil.tbmovimentocontacontabilcurta", "idmovimentocontacontabilcurta"};
     movementsStage.rowCaption = shortCaption;
     v.stages = {accountsStage, movementsStage};
     return v;

@@ -19,11 +19,11 @@ const char* const kCaption = "Sincronizando Saldo das Contas Contábeis...";
 const char* const kPrefix = "Erro ao sincronizar o Saldo das Contas Contábeis. ";
 const char* const kClearPrefix = "Erro ao limpar os Saldos das Contas Contábeis. ";
 
-// The account by year and code, the managing unit by code alone.
+// The account by year and code, the managing unit by code alone; the new id ($6) drawn by the
+// frame after the clearing.
 const char* const kInsert =
     "INSERT INTO shcontabil.tbsaldocontacontabil (idsaldocontacontabil, idplanocontabil, "
-    "cdanoexercicio, idunidadegestora, cdmesreferencia, vlsaldo) VALUES ((select "
-    "coalesce(max(idsaldocontacontabil)+1,1) from shcontabil.tbsaldocontacontabil), (select "
+    "cdanoexercicio, idunidadegestora, cdmesreferencia, vlsaldo) VALUES ($6, (select "
     "idplanocontabil from shcontabil.tbplanocontabil where cdanoexercicio = $1 and "
     "cdcontacontabil = $2), $1, (select idunidadegestora from shcontabil.tbunidadegestora where "
     "cdunidadegestora = $3), $4, $5)";
@@ -57,6 +57,7 @@ Variant variant(int empresa, SqlText query) {
         }};
     Variant v = parts.variant(empresa, std::move(query));
     v.clearing = clearing();
+    v.drawnIds = DrawnIds{"shcontabil.tbsaldocontacontabil", "idsaldocontacontabil"};
     v.afterCleanLoad = [](RunContext& ctx) {
         openOnClient(ctx, "SELECT * FROM shcontabil.fnloadtbtransferenciafinanceira(" +
                               ctx.settings.ano + "," + ctx.settings.mes + ");");

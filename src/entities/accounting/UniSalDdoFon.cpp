@@ -16,12 +16,12 @@ namespace {
 const char* const kCaption = "Sincronizando Saldo das Ddos por Fonte...";
 const char* const kPrefix = "Erro ao sincronizar o Saldo das Ddos por Fonte. ";
 
-// Unit and link found inside the insert; one not registered gives a NULL reference.
+// Unit and link found inside the insert; one not registered gives a NULL reference. The new
+// id ($6) drawn by the frame after the clearing.
 const char* const kInsert =
     "INSERT INTO shcontabil.tbsaldoddovinculorecurso (idsaldoddovinculorecurso, "
     "idunidadegestora, idvinculorecurso, cdanoexercicio, cdmesreferencia, vlsaldo) VALUES "
-    "((select coalesce(max(idsaldoddovinculorecurso)+1,1) from "
-    "shcontabil.tbsaldoddovinculorecurso), (select idunidadegestora from "
+    "($6, (select idunidadegestora from "
     "shcontabil.tbunidadegestora where cdunidadegestora = $1), (select idvinculorecurso from "
     "shcontabil.tbvinculorecurso where cdanoexercicio = $2 and cdvinculorecurso = $3), $2, $4, "
     "$5)";
@@ -45,6 +45,7 @@ Variant variant(int empresa, SqlText query) {
     v.query = std::move(query);
     v.clearing = clearing();
     v.statement = kInsert;
+    v.drawnIds = DrawnIds{"shcontabil.tbsaldoddovinculorecurso", "idsaldoddovinculorecurso"};
     v.params = {ValorOuNull(colText("cdunidadegestora")), anoSincronizacao(),
                 ValorOuNull(colText("cdvinculorecurso")), colText("cdmesreferencia"),
                 FormataNumeroSql(colText("vlsaldo"))};

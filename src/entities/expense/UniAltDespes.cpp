@@ -19,11 +19,13 @@ using namespace orvane::entities::expense;
 
 namespace {
 
-const std::string kInsert =
-    "INSERT INTO shcontabil.tbalteracaodespesa (idalteracaodespesa, iddespesa, cdmesalteracao, "
-    "fltipoalteracao, vlalteracao) VALUES ((select coalesce(max(idalteracaodespesa)+1,1) from "
-    "shcontabil.tbalteracaodespesa), " +
-    std::string(kAppropriationByCodes) + ", $11, $12, $13)";
+// The insert with its new id: drawn by the frame after the clearing ($14), or computed by the
+// insert where nothing is cleared.
+std::string insert(const std::string& id) {
+    return "INSERT INTO shcontabil.tbalteracaodespesa (idalteracaodespesa, iddespesa, "
+           "cdmesalteracao, fltipoalteracao, vlalteracao) VALUES (" +
+           id + ", " + kAppropriationByCodes + ", $11, $12, $13)";
+}
 
 const char* const kCaption = "Sincronizando Alterações da Despesa...";
 
@@ -39,7 +41,7 @@ Variant variant(int empresa, SqlText query, Expr kind = colText("fltipoalteracao
     UnitParts parts{
         .caption = kCaption,
         .errorPrefix = "Erro ao sincronizar as Alterações da Despesa. ",
-        .statement = kInsert,
+        .statement = insert("$14"),
         .params = std::move(params),
         .rowCaption =
             [](const SourceRow& row) {
@@ -49,6 +51,7 @@ Variant variant(int empresa, SqlText query, Expr kind = colText("fltipoalteracao
     Variant v = parts.variant(empresa, std::move(query));
     // A failed clearing skips the load, yet the view is still refreshed.
     v.clearing = Clearing{"Erro ao limpar as Alterações da Despesa. ", {clearing}};
+    v.drawnIds = DrawnIds{"shcontabil.tbalteracaodespesa", "idalteracaodespesa"};
     v.afterItem = refreshExpenseView;
     return v;
 }
@@ -177,6 +180,9 @@ Variant pronim() {
         text(""));
     v.switchDatabase = "";
     v.clearing.reset();
+    v.drawnIds.reset();
+    v.statement =
+        insert("(select coalesce(max(idalteracaodespesa)+1,1) from shcontabil.tbalteracaodespesa)");
     v.rowCaption = appropriationCaption;
     v.afterItem = [](RunContext& ctx) {
         if (ctx.stats.read > 0)

@@ -16,10 +16,10 @@ using namespace orvane::entities::expense;
 
 namespace {
 
+// The new id ($16) drawn by the frame after the clearing.
 const std::string kInsert =
     "INSERT INTO shcontabil.tbdespesaexecutada (iddespesaexecutada, iddespesa, cdmesexecucao, "
-    "idcontadespesaanalitica, vlempenhado, vlliquidado, vlpago) VALUES ((select "
-    "coalesce(max(iddespesaexecutada)+1,1) from shcontabil.tbdespesaexecutada), " +
+    "idcontadespesaanalitica, vlempenhado, vlliquidado, vlpago) VALUES ($16, " +
     std::string(kAppropriationByCodes) +
     ", $11, (SELECT idplanodespesa FROM shcontabil.tbplanodespesa WHERE cdanoexercicio = $1 AND "
     "cdcontadespesa = $12), $13, $14, $15)";
@@ -47,6 +47,7 @@ Variant variant(int empresa, SqlText query) {
     Variant v = parts.variant(empresa, std::move(query));
     // A failed clearing skips the load, yet the view is still refreshed.
     v.clearing = Clearing{"Erro ao limpar a Execução da Despesa. ", {clearing}};
+    v.drawnIds = DrawnIds{"shcontabil.tbdespesaexecutada", "iddespesaexecutada"};
     v.afterItem = refreshExpenseView;
     return v;
 }

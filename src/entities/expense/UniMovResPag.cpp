@@ -90,12 +90,13 @@ Variant movements(int empresa, SqlText query,
         "INSERT INTO shcontabil.tbmovimentorestoapagar (idmovimentorestoapagar, "
         "idrestoapagar, cdmesmovimento" +
         names +
-        ") VALUES ((select coalesce(max(idmovimentorestoapagar)+1,1) from "
-        "shcontabil.tbmovimentorestoapagar), (SELECT idrestoapagar FROM "
+        ") VALUES ($15, (SELECT idrestoapagar FROM "
         "shcontabil.tbrestoapagar WHERE cdanoexercicio = $1 AND idunidadegestora = "
         "(SELECT idunidadegestora FROM shcontabil.tbunidadegestora WHERE "
         "cdunidadegestora = $2) AND cdanoresto = $3 AND nrresto = $4), $5" +
         values + ")";
+    // The new id ($15, after the nine amounts) drawn by the frame after the clearing.
+    v.drawnIds = DrawnIds{"shcontabil.tbmovimentorestoapagar", "idmovimentorestoapagar"};
     v.rowCaption = [](const SourceRow& row) { return row["cdanoresto"] + "." + row["nrresto"]; };
     return v;
 }

@@ -14,9 +14,10 @@ using namespace orvane::run;
 
 namespace {
 
+// The new id ($12) drawn by the frame after the clearing.
 const std::string kInsert =
     "INSERT INTO shcontabil.tbdespesaprevista (iddespesaprevista, iddespesa, vlprevisto) VALUES "
-    "((select coalesce(max(iddespesaprevista)+1,1) from shcontabil.tbdespesaprevista), " +
+    "($12, " +
     std::string(kAppropriationByCodes) + ", $11)";
 
 Variant variant(int empresa, SqlText query) {
@@ -47,6 +48,7 @@ Variant variant(int empresa, SqlText query) {
                                      s.ano + " )";
                           }},
                           true};
+    v.drawnIds = DrawnIds{"shcontabil.tbdespesaprevista", "iddespesaprevista"};
     return v;
 }
 

@@ -35,13 +35,18 @@ std::string codesCaption(const SourceRow& row) {
     return caption;
 }
 
+// The new id of a variant that keeps the year, computed by the insert.
+const std::string kComputedId =
+    "(select coalesce(max(idrestoapagar)+1,1) from shcontabil.tbrestoapagar)";
+
 // The insert: with creditor and description for the replacing variants; `zeroCancelledAndPaid`
 // writes 0 for the two amounts a source does not know (Pronim).
 Variant payables(int empresa, SqlText query, bool withCreditor, bool zeroCancelledAndPaid = false,
                  Expr account = colText("cdcontadespesaanalitica")) {
     std::string columns = "idrestoapagar, cdanoexercicio, idunidadegestora, cdanoresto, nrresto";
     std::string values =
-        "(select coalesce(max(idrestoapagar)+1,1) from shcontabil.tbrestoapagar), $1, (SELECT "
+        kComputedId +
+        ", $1, (SELECT "
         "idunidadegestora FROM shcontabil.tbunidadegestora WHERE cdunidadegestora = $2), $3, $4";
     std::vector<Expr> params = {anoSincronizacao(), colText("cdunidadegestora"),
                                 colText("cdanoresto"), colText("nrresto")};
@@ -103,9 +108,13 @@ Clearing yearClearing() {
 
 // The movements go with the payables they belong to: when the movements item runs right after,
 // this item's transaction stays open for it, so the year is never seen (or left) without them.
+// Their new ids are drawn by the frame after the clearing, bound after the row's values.
 void replaceYear(Variant& v) {
     v.clearing = yearClearing();
     v.holdsTransactionFor = "UniMovResPag";
+    v.drawnIds = DrawnIds{"shcontabil.tbrestoapagar", "idrestoapagar"};
+    const std::size_t at = v.statement.find(kComputedId);
+    v.statement.replace(at, kComputedId.size(), "$" + std::to_string(v.params.size() + 1));
 }
 
 // IPM pre-filter: one exclusion line per payable of the year already stored, its keys pasted

@@ -35,17 +35,18 @@ Clearing collectionClearing() {
                     }}};
 }
 
-// The insert with the FUNDEB flag ($8) or, for Pronim, without it.
+// New ids drawn by the frame after the clearing, bound after the row's values.
+const DrawnIds kCollectionIds{"shcontabil.tbreceitaarrecadada", "idreceitaarrecadada"};
+
+// The insert with the FUNDEB flag ($8) or, for Pronim, without it; the id after the amount.
 std::string insertCollection(bool withFlag) {
     return std::string(
                "INSERT INTO shcontabil.tbreceitaarrecadada (idreceitaarrecadada, "
                "idplanoreceita, idunidadegestora, idvinculorecurso, cdanoexercicio, "
                "cdmesreferencia, ") +
-           (withFlag ? "fldeducaofundeb, " : "") +
-           "vlarrecadado) VALUES ((select coalesce(max(idreceitaarrecadada)+1,1) from "
-           "shcontabil.tbreceitaarrecadada), " +
-           accountId(1, 2) + ", " + managingUnitId(3) + ", " + resourceLinkId(4, 5) +
-           ", $6, $7, $8" + (withFlag ? ", $9)" : ")");
+           (withFlag ? "fldeducaofundeb, " : "") + "vlarrecadado) VALUES (" +
+           (withFlag ? "$10, " : "$9, ") + accountId(1, 2) + ", " + managingUnitId(3) + ", " +
+           resourceLinkId(4, 5) + ", $6, $7, $8" + (withFlag ? ", $9)" : ")");
 }
 
 // Betha Sapo and Equiplano: the flag is not read, it follows from the account.
@@ -76,6 +77,7 @@ Variant variant(int empresa, SqlText query, std::optional<Expr> flag,
     };
     Variant v = parts.variant(empresa, std::move(query));
     v.clearing = collectionClearing();
+    v.drawnIds = kCollectionIds;
     v.afterItem = refreshRevenueView;
     return v;
 }
@@ -87,9 +89,9 @@ Pass alterations(SqlText query, Expr kind) {
     writer.statement =
         "INSERT INTO shcontabil.tbalteracaoreceita (idalteracaoreceita, idplanoreceita, "
         "idunidadegestora, idvinculorecurso, cdmesalteracao, fltipoalteracao, vlalteracao) "
-        "VALUES ((select coalesce(max(idalteracaoreceita)+1,1) from "
-        "shcontabil.tbalteracaoreceita), " +
+        "VALUES ($9, " +
         accountId(1, 2) + ", " + managingUnitId(3) + ", " + resourceLinkId(4, 5) + ", $6, $7, $8)";
+    writer.drawnIds = DrawnIds{"shcontabil.tbalteracaoreceita", "idalteracaoreceita"};
     writer.params = {anoSincronizacao(),
                      colText("cdcontareceita"),
                      colText("cdunidadegestora"),
@@ -519,8 +521,8 @@ Pass elotechLoad() {
     writer.statement =
         "INSERT INTO shcontabil.tbreceitaarrecadada (idreceitaarrecadada, idplanoreceita, "
         "idunidadegestora, idvinculorecurso, cdanoexercicio, cdmesreferencia, fldeducaofundeb, "
-        "vlarrecadado) VALUES ((select coalesce(max(idreceitaarrecadada)+1,1) from "
-        "shcontabil.tbreceitaarrecadada), $1, $2, $3, $4, $5, $6, $7)";
+        "vlarrecadado) VALUES ($8, $1, $2, $3, $4, $5, $6, $7)";
+    writer.drawnIds = kCollectionIds;
     // An id the stage could not find is passed as NULL, which the table refuses.
     writer.params = {ValorOuNull(colText("idplanoreceita")),
                      ValorOuNull(colText("idunidadegestora")),
@@ -555,8 +557,7 @@ Variant elotech() {
             "INSERT INTO shsincronizacao.tbreceitaarrecadadatmp "
             "(idreceitaarrecadadatmp, idunidadegestora, cdanoexercicio, "
             "cdmesreferencia, idplanoreceita, idvinculorecurso, fldeducaofundeb, "
-            "vlarrecadado) VALUES ((select coalesce(max(idreceitaarrecadadatmp)+1,1) "
-            "from shsincronizacao.tbreceitaarrecadadatmp), " +
+            "vlarrecadado) VALUES ($10, " +
             managingUnitId(1) + ", $2, $3, " + accountId(4, 5) + ", " + resourceLinkId(6, 7) +
             ", $8, $9)",
         .params = {colText("cdunidadegestora"), anoSincronizacao(), colText("cdmesreferencia"),
@@ -578,6 +579,7 @@ Variant elotech() {
                                      q(s.ano) + " AND   cdmesreferencia >= " + q(s.mes) + " ";
                           }}};
     v.clearing->logStatement = false;
+    v.drawnIds = DrawnIds{"shsincronizacao.tbreceitaarrecadadatmp", "idreceitaarrecadadatmp"};
     v.reshape = elotechStageRows;
     v.stopAtFirstFailure = true;
     // The load and the alterations; the item's result is theirs together.

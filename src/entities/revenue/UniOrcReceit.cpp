@@ -25,10 +25,10 @@ const char* const kCaption = "Sincronizando Orçamento da Receita...";
 const char* const kPrefix = "Erro ao sincronizar o Orçamento da Receita. ";
 const char* const kClearPrefix = "Erro ao limpar o Orçamento da Receita. ";
 
+// The new id ($8) drawn by the frame after the clearing.
 std::string insertBudget(const std::string& tail = "") {
     return "INSERT INTO shcontabil.tbreceitaorcada (idreceitaorcada, idplanoreceita, "
-           "idunidadegestora, idvinculorecurso, cdanoexercicio, vlorcado) VALUES ((select "
-           "coalesce(max(idreceitaorcada)+1,1) from shcontabil.tbreceitaorcada), " +
+           "idunidadegestora, idvinculorecurso, cdanoexercicio, vlorcado) VALUES ($8, " +
            accountId(1, 2) + ", " + managingUnitId(3) + ", " + resourceLinkId(4, 5) + ", $6, $7)" +
            tail;
 }
@@ -52,6 +52,7 @@ Variant variant(int empresa, SqlText query) {
                                      "cdanoexercicio = " +
                                      s.ano + " ";
                           }}};
+    v.drawnIds = DrawnIds{"shcontabil.tbreceitaorcada", "idreceitaorcada"};
     v.afterItem = refreshRevenueView;
     return v;
 }

@@ -24,6 +24,17 @@ class ExecutionLog;
 class RunUi;
 struct RowWriter;
 
+// New ids of a table that the item cleared and holds locked, drawn by the frame instead of
+// computed by every insert: the largest id left after the clearing is read once before the
+// first row, and the row at position n of the pass (from 1) binds base + n as the statement's
+// last parameter ($ one past the writer's params). A row that is refused or fails leaves its
+// id unused; a window rolled back and sent again binds the same ids again. A unique key on
+// the column then refusing a row is a failure, never a row already present.
+struct DrawnIds {
+    std::string table;   // schema-qualified, as the clearing writes it
+    std::string column;  // the id column, the table's primary key
+};
+
 // Settings a variant may paste into SQL text, read from Config.ini when the variant starts and
 // validated by the driver before any statement runs.
 struct RunSettings {
@@ -140,7 +151,10 @@ struct Variant {
     SqlText queryTail;
     std::string statement;     // the row statement, $1.. for the parameters
     std::vector<Expr> params;  // one per placeholder, in order
-    std::string codeColumn;    // row caption: code " - " name
+    // The table the clearing emptied whose new ids the frame draws: the statement takes the
+    // id as its last parameter, one past `params` (run/entity/RowWriter.h).
+    std::optional<DrawnIds> drawnIds;
+    std::string codeColumn;  // row caption: code " - " name
     std::string nameColumn;
     // Used instead of codeColumn/nameColumn when the caption has another shape.
     std::function<std::string(const SourceRow&)> rowCaption;

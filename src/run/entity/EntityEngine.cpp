@@ -61,8 +61,8 @@ bool loadItem(const Variant& v, RunContext& ctx) {
         cleared = false;
     }
 
-    RowWriter writer{v.statement,  v.params,     v.errorPrefix, v.codeColumn,
-                     v.nameColumn, v.rowCaption, v.skip,        v.stopAtFirstFailure};
+    RowWriter writer{v.statement,  v.params, v.errorPrefix,        v.codeColumn, v.nameColumn,
+                     v.rowCaption, v.skip,   v.stopAtFirstFailure, v.drawnIds};
     if (v.load) {
         bool result = v.load(ctx, writer) && cleared;
         if (ctx.stopped)

@@ -12,6 +12,7 @@
 #include "db/StopRequest.h"
 #include "run/RunUi.h"
 #include "run/entity/ClientSession.h"
+#include "run/entity/IdBase.h"
 #include "run/entity/LibFuncaoDiv.h"
 #include "run/log/ControlEscape.h"
 #include "run/log/LogExecucao.h"
@@ -68,12 +69,17 @@ class Tally {
         ctx_.ui.processEvents();
     }
 
+    // Ids drawn from here on: row r binds largest + r + 1.
+    void drawIds(IdBase base) { ids_ = std::move(base); }
+
     db::Params params(std::size_t r) const {
         SourceRow row(rows_, r, &ctx_.settings);
         db::Params params;
-        params.reserve(w_.params.size());
+        params.reserve(w_.params.size() + 1);
         for (const Expr& e : w_.params)
             params.push_back(e(row));
+        if (w_.drawnIds)
+            params.push_back(std::to_string(ids_.largest + static_cast<long long>(r) + 1));
         return params;
     }
 
@@ -90,8 +96,8 @@ class Tally {
     // A refused row: present when the server says it is already there, otherwise logged with
     // its values. Returns true for a real failure.
     bool refused(const std::string& message, const std::string& sqlState,
-                 const db::Params& params) {
-        if (isDuplicate(message, sqlState)) {
+                 const std::string& constraint, const db::Params& params) {
+        if (isDuplicate(message, sqlState, constraint, ids_.keys)) {
             ++stats_.present;
             return false;
         }
@@ -106,6 +112,7 @@ class Tally {
     const RowWriter& w_;
     RunContext& ctx_;
     ItemStats& stats_;
+    IdBase ids_;
     bool result_ = true;
 };
 
@@ -125,7 +132,8 @@ bool writeOneByOne(const db::ResultSet& rows, const RowWriter& w, RunContext& ct
             } catch (const db::DbError& e) {
                 if (e.kind() == db::ErrorKind::Connect || e.sqlState() == db::kLockNotAvailable)
                     throw;  // nothing more gets through: the item ends here
-                if (tally.refused(e.what(), e.sqlState(), params) && w.stopAtFirstFailure)
+                if (tally.refused(e.what(), e.sqlState(), e.constraint(), params) &&
+                    w.stopAtFirstFailure)
                     return false;
             }
         }
@@ -141,17 +149,17 @@ void writeEachCommitted(const db::ResultSet& rows, db::Pipeline& pipeline, const
     for (std::size_t r = 0; r < rows.rowCount() && lost.empty() && !db::stopRequested(); ++r) {
         if (tally.offer(r)) {
             auto params = std::make_shared<const db::Params>(tally.params(r));
-            pipeline.submitPrepared(name, *params,
-                                    [&tally, &lost, params](const db::StatementOutcome& o) {
-                                        if (o.ok)
-                                            tally.inserted();
-                                        else if (o.connectionLost)
-                                            lost = o.error;
-                                        else if (Tally::endsItem(o))
-                                            lost = tally.lockWait(o);
-                                        else
-                                            tally.refused(o.error, o.sqlState, *params);
-                                    });
+            pipeline.submitPrepared(
+                name, *params, [&tally, &lost, params](const db::StatementOutcome& o) {
+                    if (o.ok)
+                        tally.inserted();
+                    else if (o.connectionLost)
+                        lost = o.error;
+                    else if (Tally::endsItem(o))
+                        lost = tally.lockWait(o);
+                    else
+                        tally.refused(o.error, o.sqlState, o.constraint, *params);
+                });
         }
         tally.offered(r);
     }
@@ -295,7 +303,8 @@ class WindowedWrite {
         client_.execute("RELEASE SAVEPOINT orvane_rows", {});
 
         const std::vector<std::size_t>& sent = failedWindow.rows;
-        const bool stop = tally_.refused(failedWindow.failure.error, failedWindow.failure.sqlState,
+        const db::StatementOutcome& failure = failedWindow.failure;
+        const bool stop = tally_.refused(failure.error, failure.sqlState, failure.constraint,
                                          failedWindow.failParams) &&
                           w_.stopAtFirstFailure;
         std::deque<std::size_t> again(sent.begin(), sent.begin() + failedWindow.failAt);
@@ -368,7 +377,10 @@ bool writePipelined(const db::ResultSet& rows, const RowWriter& w, RunContext& c
 
 }  // namespace
 
-bool isDuplicate(const std::string& message, const std::string& sqlState) {
+bool isDuplicate(const std::string& message, const std::string& sqlState,
+                 const std::string& constraint, const std::vector<std::string>& idKeys) {
+    if (!constraint.empty() && std::find(idKeys.begin(), idKeys.end(), constraint) != idKeys.end())
+        return false;
     return message.find("duplicar") != std::string::npos ||
            message.find("duplicate") != std::string::npos || sqlState == "23505";
 }
@@ -394,6 +406,18 @@ std::string errorLine(const std::string& prefix, const std::string& message,
 
 bool writeRows(const db::ResultSet& rows, const RowWriter& w, RunContext& ctx, ItemStats& stats) {
     Tally tally(rows, w, ctx, stats);
+    if (w.drawnIds) {
+        try {
+            tally.drawIds(readIdBase(*w.drawnIds, ctx));
+        } catch (const db::DbError& e) {
+            if (e.kind() == db::ErrorKind::Connect || e.sqlState() == db::kLockNotAvailable)
+                throw;
+            ctx.log.GravaLog(errorLine(w.errorPrefix, e.what(), w.statement, {}));
+            if (w.stopAtFirstFailure)
+                ctx.stopped = true;
+            return false;
+        }
+    }
     const bool pipelined = ctx.pipelined && ctx.dm.ZCnxDestino.backend().pipeline() != nullptr;
     const bool ok =
         pipelined ? writePipelined(rows, w, ctx, tally) : writeOneByOne(rows, w, ctx, tally);

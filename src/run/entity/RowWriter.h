@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct RowWriter {
     // The first failed row (a duplicate is no failure) ends the pass: no later row is
     // committed; the rows before it stay as any row that went in.
     bool stopAtFirstFailure = false;
+    std::optional<DrawnIds> drawnIds{};
 };
 
 // Returns false when a row failed (logged with the writer's prefix); counts into `stats`.
@@ -31,8 +33,12 @@ bool writeRows(const db::ResultSet& rows, const RowWriter& writer, RunContext& c
                ItemStats& stats);
 
 // A statement refused because the row is already there: the server's message says so in
-// Portuguese or English, or the SQLSTATE is unique_violation.
-bool isDuplicate(const std::string& message, const std::string& sqlState);
+// Portuguese or English, or the SQLSTATE is unique_violation. Not when the constraint the
+// server names is one of `idKeys`, the unique keys on ids the program drew: a collision there
+// is a fault, and the row would be lost. A server that names no constraint is read by its
+// message alone.
+bool isDuplicate(const std::string& message, const std::string& sqlState,
+                 const std::string& constraint = {}, const std::vector<std::string>& idKeys = {});
 
 // The logged form of a failed statement: prefix, the server's message, " Sql:", the statement
 // with its lines joined by CR LF and ended by CR LF, then its parameter values when it has any.

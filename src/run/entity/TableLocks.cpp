@@ -59,16 +59,18 @@ std::vector<std::string> clearedTables(const Clearing& clearing, const RunSettin
 void lockClearedTables(const Clearing& clearing, RunContext& ctx) {
     if (!ctx.session || !ctx.session->inTransaction())
         return;
-    for (const std::string& table : clearedTables(clearing, ctx.settings)) {
-        try {
-            ctx.session->client().execute("LOCK TABLE " + table + " IN SHARE ROW EXCLUSIVE MODE",
-                                          {});
-        } catch (const db::DbError& e) {
-            throw db::DbError(
-                e.kind(),
-                "Não foi possível bloquear a tabela " + table + " para a sua limpeza. " + e.what(),
-                e.sqlState());
-        }
+    for (const std::string& table : clearedTables(clearing, ctx.settings))
+        lockTable(table, "para a sua limpeza", ctx);
+}
+
+void lockTable(const std::string& table, const std::string& purpose, RunContext& ctx) {
+    try {
+        ctx.session->client().execute("LOCK TABLE " + table + " IN SHARE ROW EXCLUSIVE MODE", {});
+    } catch (const db::DbError& e) {
+        throw db::DbError(
+            e.kind(),
+            "Não foi possível bloquear a tabela " + table + " " + purpose + ". " + e.what(),
+            e.sqlState());
     }
 }
 

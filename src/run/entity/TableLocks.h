@@ -22,4 +22,8 @@ std::vector<std::string> clearedTables(const Clearing& clearing, const RunSettin
 // transaction is unusable.
 void lockClearedTables(const Clearing& clearing, RunContext& ctx);
 
+// One table locked the same way inside the item's transaction; `purpose` ends the failure's
+// first sentence ("para a sua limpeza").
+void lockTable(const std::string& table, const std::string& purpose, RunContext& ctx);
+
 }  // namespace orvane::run
