@@ -139,6 +139,9 @@ TEST(BudgetAlterationActs, TheActsAreCopiedWithTheirLawsDecreesAndLinesAndASecon
         // Lines on the appropriation of their padded plan code, a revenue account padded the
         // same way, a link of a surplus.
         EXPECT_EQ(lines(r), kLines);
+        // Every row read lands in one column: an act found stored counts as present.
+        const run::ItemStats& stats = report.items.at(0).stats;
+        EXPECT_EQ(stats.read, stats.inserted + stats.present + stats.failed);
     }
 }
 

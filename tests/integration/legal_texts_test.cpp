@@ -198,13 +198,19 @@ TEST(LegalTexts, TheTextsAreRegisteredOnceAndATextPresentIsNeverChanged) {
             "WHERE idtextojuridico = (SELECT min(idtextojuridico) FROM "
             "shglobal.tbtextojuridico)");
         const std::string edited = texts(r);
+        const std::string drawnBefore =
+            r.fx.client->query("SELECT last_value FROM shglobal.sqidtextojuridico");
         run::RunReport second = r.go();
         ASSERT_EQ(second.outcome, run::RunResult::Success) << r.fx.logText();
         EXPECT_EQ(texts(r), edited) << "nothing changed and nothing added";
         EXPECT_EQ(statsOf(second).inserted, 0);
         // Every text, the ones without a year included, was found by its look-up rather than
-        // refused by the unique key.
-        EXPECT_EQ(statsOf(second).present, 0);
+        // refused by the unique key (a refused text would have drawn an id first), and counts
+        // as present: every text read lands in one column.
+        EXPECT_EQ(statsOf(second).present, statsOf(second).read);
+        EXPECT_EQ(statsOf(second).failed, 0);
+        EXPECT_EQ(r.fx.client->query("SELECT last_value FROM shglobal.sqidtextojuridico"),
+                  drawnBefore);
     }
 }
 

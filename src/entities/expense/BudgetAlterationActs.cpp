@@ -120,7 +120,7 @@ Variant acts() {
                     "Erro ao sincronizar os Textos Jurídicos de Decretos de "
                     "Alteração Orçamentária. "}),
     };
-    v.skip = [](const SourceRow& row) { return row["cdquantidade"] != "0"; };
+    v.stored = [](const SourceRow& row) { return row["cdquantidade"] != "0"; };
     return v;
 }
 

@@ -99,9 +99,12 @@ RowLookup drawnId() {
             }};
 }
 
-// Rows whose text is stored, or that come at or after an unknown category, get no statement.
-bool nothingToWrite(const SourceRow& row) {
-    return row.isNull("idcategoriatextojuridico") || !row.isNull("idtextojuridico");
+// A text found stored is present; rows at or after an unknown category get no statement.
+bool textStored(const SourceRow& row) {
+    return !row.isNull("idtextojuridico");
+}
+bool categoryMissing(const SourceRow& row) {
+    return row.isNull("idcategoriatextojuridico");
 }
 
 // An unknown category is logged with its look-up and ends the item, failed.
@@ -144,7 +147,8 @@ Variant variant(int empresa, SqlText query, std::string errorPrefix, Expr date, 
         parts.after = missingCategoryEndsItem(state);
     Variant v = parts.variant(empresa, std::move(query));
     v.lookups = {categoryLookup(state, std::move(fallback)), storedText(), drawnId()};
-    v.skip = nothingToWrite;
+    v.stored = textStored;
+    v.skip = categoryMissing;
     v.stopAtFirstFailure = true;
     return v;
 }

@@ -203,6 +203,9 @@ struct Variant {
     bool afterItemTransaction = false;
     // Rows passed over without a statement (e.g. by a value a look-up found).
     std::function<bool(const SourceRow&)> skip;
+    // Rows a look-up found already stored: passed over without a statement and counted as
+    // present, so every row read lands in one column of the summary.
+    std::function<bool(const SourceRow&)> stored;
     // The unit of a later item whose table this variant's clearing empties (the payables'
     // movements). When the run copies that item right after this one, the transaction stays
     // open for it and both commit together once it succeeds; the driver reports this item only

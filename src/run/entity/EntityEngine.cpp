@@ -62,7 +62,7 @@ bool loadItem(const Variant& v, RunContext& ctx) {
     }
 
     RowWriter writer{v.statement,  v.params, v.errorPrefix,        v.codeColumn, v.nameColumn,
-                     v.rowCaption, v.skip,   v.stopAtFirstFailure, v.drawnIds};
+                     v.rowCaption, v.skip,   v.stopAtFirstFailure, v.drawnIds,   v.stored};
     if (v.load) {
         bool result = v.load(ctx, writer) && cleared;
         if (ctx.stopped)

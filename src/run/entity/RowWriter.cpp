@@ -62,6 +62,10 @@ class Tally {
         }
         ctx_.ui.setRowCaption(caption);
         ctx_.ui.processEvents();
+        if (w_.stored && w_.stored(row)) {
+            ++stats_.present;
+            return false;
+        }
         return !w_.skip || !w_.skip(row);
     }
     void offered(std::size_t r) {

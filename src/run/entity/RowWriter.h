@@ -26,6 +26,8 @@ struct RowWriter {
     // committed; the rows before it stay as any row that went in.
     bool stopAtFirstFailure = false;
     std::optional<DrawnIds> drawnIds{};
+    // Rows already in the client database, found without a statement: counted as present.
+    std::function<bool(const SourceRow&)> stored{};
 };
 
 // Returns false when a row failed (logged with the writer's prefix); counts into `stats`.
