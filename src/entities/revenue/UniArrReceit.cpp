@@ -409,7 +409,7 @@ Variant equiplano() {
                        "'4'||PR.CODCONTARECEITA END AS CDCONTARECEITA,     LC.CODENTIDADE AS "
                        "CDUNIDADEGESTORA,     FR.CODFONTERECURSO AS CDVINCULORECURSO,     " +
                        t +
-                       ".EXERCICIO AS CDANOEXERCICIO,     EXTRACT(MONTH FROM LC.DATA) AS "
+                       ".EXERCICIO AS CDANOEXERCICIO,     EXTRACT(MONTH FROM LC.DTLANCAMENTO) AS "
                        "CDMESREFERENCIA,     CASE WHEN " +
                        t + ".IDTIPOOPERACAORECEITA = 5 THEN " + t + ".VALOR" +
                        (reversal ? "" : " * -1") + " ELSE " + t + ".VALOR" +
