@@ -102,7 +102,9 @@ TEST(AccountingBalances, EverySourceReplacesThePeriodsFromTheStartMonthAndKeepsT
          "211110100|1|0|-1000.00\n"
          "211110100|1|5|-50.25\n"
          "211110100|1|13|10.00\n"
-         "351120100|1|2|200.00\n",
+         "351120100|1|2|200.00\n"
+         // A posting whose account the source does not know.
+         "<none>|1|3|30.00\n",
          "2|C|200.00\n"},
         {"Pronim (SQL Server, replayed)", pronimSource, "SC",
          "1111101000|1|0|1000.00\n"

@@ -55,8 +55,10 @@ std::function<void(const db::ResultSet&, RunContext&)> lookUpIds(std::string lin
                      "SELECT cdvinculorecurso, idvinculorecurso FROM "
                      "shcontabil.tbvinculorecurso WHERE cdanoexercicio = " +
                          a);
+        // Every row needs an account: one without a code is reported like an unknown code.
+        // A row without a link code simply has none.
         accounts().reportMissing(rows, "cdcontacontabil",
-                                 "Erro ao buscar o Id da Conta contábil: ", ctx);
+                                 "Erro ao buscar o Id da Conta contábil: ", ctx, true);
         links().reportMissing(rows, linkColumn, "Erro ao buscar o Id do Vínculo de Recurso: ", ctx);
     };
 }
