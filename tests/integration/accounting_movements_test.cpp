@@ -190,6 +190,13 @@ TEST(AccountingMovements, EPublicaRegistersEachShortAccountOnceAfterACleanFirstS
         EXPECT_EQ(shortMovements(r), expected);
         EXPECT_EQ(r.fx.client->query("SELECT count(*) FROM shcontabil.tbcontacontabilcurta"), "2\n")
             << "a short account met in three rows is registered once";
+        if (run == 1) {
+            const std::string written = r.fx.client->query(
+                "SELECT (SELECT count(*) FROM shcontabil.tbmovimentocontacontabil) + (SELECT "
+                "count(*) FROM shcontabil.tbmovimentocontacontabilcurta)");
+            EXPECT_EQ(std::to_string(report.items.back().stats.read) + "\n", written)
+                << "every source row read once: the short movements' query is sent once";
+        }
     }
 
     // A refused first-stage row: the second stage does not run and the item's transaction
