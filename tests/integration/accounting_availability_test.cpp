@@ -100,7 +100,8 @@ TEST(AccountingAvailability, EverySourceReplacesThePeriodsFromTheStartMonthAndSu
     const std::vector<SystemCase> cases = {
         {"IPM (PostgreSQL)", ipmSource, "SC", "100",
          // The opening on 1114 joins the one on 1111; an entry without link has no link; the
-         // asset whose indicator is not 1 is left out.
+         // asset whose indicator is not 1 is left out, though another client's plan gives that
+         // account 1; the plan entries of two clients count each amount once.
          "1|100|0|C|1500.00\n"
          "1|100|2|C|150.00\n"
          "1|100|5|C|80.25\n"

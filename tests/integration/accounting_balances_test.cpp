@@ -61,12 +61,44 @@ std::string markedBefore(const std::string& rows, int month) {
     return out;
 }
 
+// The counts of the item of `flag` in a run.
+run::ItemStats statsOf(const run::RunReport& report, const std::string& flag) {
+    for (const run::ItemReport& item : report.items)
+        if (item.flag == flag)
+            return item.stats;
+    ADD_FAILURE() << "no item " << flag;
+    return {};
+}
+
+// The period of a line.
+int periodOf(const std::string& line) {
+    std::size_t p2 = line.find('|', line.find('|') + 1);
+    std::size_t p3 = line.find('|', p2 + 1);
+    return std::stoi(line.substr(p2 + 1, p3 - p2 - 1));
+}
+
+// The lines of the periods from `first` on, and how many of them lie before `month`.
+std::string periodsFrom(const std::string& rows, int first, int month, int& before) {
+    std::string out;
+    before = 0;
+    for (std::size_t at = 0, end; at < rows.size(); at = end + 1) {
+        end = rows.find('\n', at);
+        const std::string line = rows.substr(at, end - at);
+        if (periodOf(line) >= first) {
+            out += line + "\n";
+            before += periodOf(line) < month ? 1 : 0;
+        }
+    }
+    return out;
+}
+
 struct SystemCase {
     const char* system;
     std::function<std::unique_ptr<SourceDatabase>()> make;
     std::string state;      // FL_ESTADO
     std::string rows;       // after a run from month 1
     std::string transfers;  // transfers the function derived: period|type|amount
+    int readFrom;           // the first period a run from month 4 reads
 };
 
 void prepare(ItemInstallation& r, const std::string& state) {
@@ -93,7 +125,7 @@ TEST(AccountingBalances, EverySourceReplacesThePeriodsFromTheStartMonthAndKeepsT
         // An account missing from the chart: no account id.
         "<none>|1|5|0.00\n";
     const std::vector<SystemCase> cases = {
-        {"IPM (PostgreSQL)", ipmSource, "SC", ipmRows, "2|C|200.00\n6|C|0.00\n"},
+        {"IPM (PostgreSQL)", ipmSource, "SC", ipmRows, "2|C|200.00\n6|C|0.00\n", 4},
         {"Betha Sapo (ODBC)", sapoSource, "SC",
          "111110100|1|0|1000.00\n"
          "111110100|1|2|0.00\n"
@@ -102,21 +134,23 @@ TEST(AccountingBalances, EverySourceReplacesThePeriodsFromTheStartMonthAndKeepsT
          "211110100|1|0|-1000.00\n"
          "211110100|1|5|-50.25\n"
          "211110100|1|13|10.00\n"
-         "351120100|1|2|200.00\n",
-         "2|C|200.00\n"},
+         "351120100|1|2|200.00\n"
+         // A posting whose account the source does not know.
+         "<none>|1|3|30.00\n",
+         "2|C|200.00\n", 4},
         {"Pronim (SQL Server, replayed)", pronimSource, "SC",
          "1111101000|1|0|1000.00\n"
          "1111101000|1|2|25.00\n"
          "1111101000|1|5|50.25\n"
          "2111101000|1|0|-1000.00\n"
          "2111101000|1|5|-50.25\n",
-         ""},
+         "", 0},
         {"Elotech (PostgreSQL)", elotechSource, "SC",
          // Opening from the previous year's balance; a month that nets to zero gives no row.
          "2111101000000000000|1|0|-1000.00\n"
          "2111101000000000000|1|2|-30.00\n"
          "2111101000000000000|1|5|-50.25\n",
-         ""},
+         "", 4},
         {"e-Pública (MariaDB), PE", publicaSource, "PE",
          "1111101000000|1|0|1000.00\n"
          "1111101000000|1|2|0.00\n"
@@ -124,7 +158,7 @@ TEST(AccountingBalances, EverySourceReplacesThePeriodsFromTheStartMonthAndKeepsT
          "2111101000000|1|0|-1000.00\n"
          "2111101000000|1|5|-50.25\n"
          "3511201000000|1|2|200.00\n",
-         "2|C|200.00\n"},
+         "2|C|200.00\n", 1},
         {"e-Pública (MariaDB), other states", publicaSource, "SC",
          "1111101000000|1|0|1000.00\n"
          "1111101000000|1|2|0.00\n"
@@ -132,7 +166,7 @@ TEST(AccountingBalances, EverySourceReplacesThePeriodsFromTheStartMonthAndKeepsT
          "2111101000000|1|0|-1000.00\n"
          "2111101000000|1|5|-50.25\n"
          "3511201000000|1|2|200.00\n",
-         "2|C|200.00\n"},
+         "2|C|200.00\n", 4},
         {"Equiplano (Firebird)", equiplanoSource, "SC",
          // Both sides of an account in one period are one row.
          "111110100|1|0|1000.00\n"
@@ -141,7 +175,7 @@ TEST(AccountingBalances, EverySourceReplacesThePeriodsFromTheStartMonthAndKeepsT
          "211110100|1|0|-1000.00\n"
          "211110100|1|5|-30.25\n"
          "351120100|1|2|200.00\n",
-         "2|C|200.00\n"},
+         "2|C|200.00\n", 4},
     };
     for (const SystemCase& c : cases) {
         SCOPED_TRACE(c.system);
@@ -170,13 +204,25 @@ TEST(AccountingBalances, EverySourceReplacesThePeriodsFromTheStartMonthAndKeepsT
             "UPDATE shcontabil.tbsaldocontacontabil SET vlsaldo = 999 WHERE "
             "cdmesreferencia < 4");
         r.set("MES_SINCRONIZACAO_CONTABIL", "4");
+        int keptReadAgain = 0;
+        const std::string readFromApril = periodsFrom(c.rows, c.readFrom, 4, keptReadAgain);
         run::RunReport fromApril = r.go();
         ASSERT_EQ(fromApril.outcome, run::RunResult::Success) << r.fx.logText();
-        EXPECT_EQ(fromApril.items[0].stats.present, 0)
-            << "no row relies on the client database refusing it";
+        EXPECT_EQ(statsOf(fromApril, kFlag).present, keptReadAgain)
+            << "the rows of kept periods a source reads again are written and come back as "
+               "present";
         EXPECT_EQ(balances(r), markedBefore(c.rows, 4))
             << "periods 0 to 3 kept, 4 and later read again";
         EXPECT_EQ(r.closingCalls(), "transferencias(2024,4)");
+
+        // A first run from month 4 writes every row its source reads, before the start month
+        // too.
+        r.fx.client->exec("DELETE FROM shcontabil.tbsaldocontacontabil");
+        run::RunReport firstFromApril = r.go({kFlag});
+        ASSERT_EQ(firstFromApril.outcome, run::RunResult::Success) << r.fx.logText();
+        EXPECT_EQ(balances(r), readFromApril) << "a first run from month 4";
+        EXPECT_EQ(statsOf(firstFromApril, kFlag).inserted, statsOf(firstFromApril, kFlag).read);
+        r.closingCalls();
     }
 }
 

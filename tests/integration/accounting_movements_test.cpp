@@ -97,8 +97,11 @@ TEST(AccountingMovements, EverySourceCopiesDebitsAndCreditsAndReplacesItsWindowO
          "211110100|-|1|0.00|1000.00\n"
          "211110100|-|5|0.00|50.25\n"
          "211110100|-|12|10.00|0.00\n"
-         "351120100|-|2|200.00|0.00\n",
-         4, ""},
+         "351120100|-|2|200.00|0.00\n"
+         // A posting whose account the source does not know comes without a code: no account,
+         // and the look-up line with the code as empty text.
+         "<none>|-|3|30.00|0.00\n",
+         4, "Erro ao buscar o Id da Conta contábil: "},
         {"Pronim (SQL Server, replayed)", pronimSource,
          "1111101000|-|0|1000.00|0.00\n"
          "1111101000|-|2|25.00|0.00\n"
@@ -187,6 +190,13 @@ TEST(AccountingMovements, EPublicaRegistersEachShortAccountOnceAfterACleanFirstS
         EXPECT_EQ(shortMovements(r), expected);
         EXPECT_EQ(r.fx.client->query("SELECT count(*) FROM shcontabil.tbcontacontabilcurta"), "2\n")
             << "a short account met in three rows is registered once";
+        if (run == 1) {
+            const std::string written = r.fx.client->query(
+                "SELECT (SELECT count(*) FROM shcontabil.tbmovimentocontacontabil) + (SELECT "
+                "count(*) FROM shcontabil.tbmovimentocontacontabilcurta)");
+            EXPECT_EQ(std::to_string(report.items.back().stats.read) + "\n", written)
+                << "every source row read once: the short movements' query is sent once";
+        }
     }
 
     // A refused first-stage row: the second stage does not run and the item's transaction

@@ -131,6 +131,9 @@ Variant variant(int empresa, SqlText query, Expr type = colText("fltipo")) {
 
 // IPM: entry type 98 is the opening; cash accounts 111/114 are type C, the financial assets
 // 1138108/1138109/1134/1212 whose plan entry has the financial-surplus indicator 1 type H.
+// Each client keeps its own plan, so the entry is the one of the entry's client, year and
+// account; it is asked for as a condition, never joined, so that no amount is counted once per
+// plan entry, and the cash parts do not ask for it at all.
 Variant ipm() {
     return variant(2, [](const RunSettings& s) {
         const std::string& a = s.ano;
@@ -140,15 +143,16 @@ Variant ipm() {
         const std::string assets =
             "(cast(la.plncodigo as varchar) like '1138108%' or cast(la.plncodigo as varchar) "
             "like '1138109%' or cast(la.plncodigo as varchar) like '1134%' or cast(la.plncodigo "
-            "as varchar) like '1212%') and   pl.plnindsupfin = 1";
+            "as varchar) like '1212%') and   exists (select   1 from   wpl.tbplano pl where   "
+            "pl.clicodigo = la.clicodigo and   pl.loaano = la.loaano and   pl.plncodigo = "
+            "la.plncodigo and   pl.plnindsupfin = 1)";
         auto part = [&](const std::string& period, const std::string& type,
                         const std::string& accounts, const std::string& entries) {
             return "select   la.clicodigo as cdunidadegestora,   la.vincodigo as "
                    "cdvinculorecurso,   la.loaano as cdanoexercicio,   " +
                    period + " as cdmesreferencia,   '" + type +
-                   "' as fltipo,   sum(la.lanvalor) as vlsaldo from   wpm.tblancamento la left "
-                   "join   wpl.tbplano pl on   pl.loaano = la.loaano and   pl.plncodigo = "
-                   "la.plncodigo and   pl.plntipoplano = 3 where   la.loaano = " +
+                   "' as fltipo,   sum(la.lanvalor) as vlsaldo from   wpm.tblancamento la "
+                   "where   la.loaano = " +
                    a + " and   extract(month from la.landata) >= " + s.mes + " and   " + accounts +
                    " and   " + entries + " group by   1,2,3,4 ";
         };

@@ -7,6 +7,7 @@
 #include "run/entity/CodeIds.h"
 #include "run/entity/LibFuncaoDiv.h"
 #include "run/entity/RowSums.h"
+#include "run/entity/RowWriter.h"
 
 namespace orvane::entities {
 
@@ -56,8 +57,10 @@ std::function<void(const db::ResultSet&, RunContext&)> lookUpIds(std::string lin
                      "SELECT cdvinculorecurso, idvinculorecurso FROM "
                      "shcontabil.tbvinculorecurso WHERE cdanoexercicio = " +
                          a);
+        // Every row needs an account: one without a code is reported like an unknown code.
+        // A row without a link code simply has none.
         accounts().reportMissing(rows, "cdcontacontabil",
-                                 "Erro ao buscar o Id da Conta contábil: ", ctx);
+                                 "Erro ao buscar o Id da Conta contábil: ", ctx, true);
         links().reportMissing(rows, linkColumn, "Erro ao buscar o Id do Vínculo de Recurso: ", ctx);
     };
 }
@@ -325,6 +328,12 @@ std::string publicaShortMovements(const RunSettings& s) {
            "-12-31' GROUP BY   1,2,3,4,5 ORDER BY   4,2,5";
 }
 
+// The short movements the first step of stage 2 read, for its second step.
+db::ResultSet& shortRows() {
+    static db::ResultSet rows;
+    return rows;
+}
+
 Variant publica() {
     Variant v = withLookUps(
         6, publicaMovements, "cd_fonte_recurso",
@@ -363,8 +372,9 @@ Variant publica() {
         return row["cdcontacontabilcurta"] + " - " + row["nmcontacontabilcurta"];
     };
     // One registration per short account: the rows of its other periods would only be
-    // refused as present.
+    // refused as present. The rows are kept for the movements, so the query is sent once.
     accountsStage.reshape = [](const db::ResultSet& rows, RunContext&) {
+        shortRows() = rows;
         db::ResultSet keys;
         keys.columns = {"cdunidadegestora", "cdcontacontabil", "cdcontacontabilcurta",
                         "nmcontacontabilcurta"};
@@ -392,7 +402,11 @@ Variant publica() {
                    "cdanoexercicio = " +
                    s.ano + " AND   cdmesreferencia >= " + s.mes + " ";
         }}};
-    movementsStage.query = publicaShortMovements;
+    movementsStage.load = [](RunContext& ctx, const RowWriter& writer) {
+        const db::ResultSet rows = std::move(shortRows());
+        shortRows() = db::ResultSet();
+        return writeRows(rows, writer, ctx, ctx.stats);
+    };
     movementsStage.statement =
         "INSERT INTO shcontabil.tbmovimentocontacontabilcurta (idmovimentocontacontabilcurta, "
         "idunidadegestora, idcontacontabilcurta, cdanoexercicio, cdmesreferencia, vldebito, "

@@ -7,7 +7,6 @@
 #include "entities/Units.h"
 #include "run/entity/EntityEngine.h"
 #include "run/entity/LibFuncaoDiv.h"
-#include "run/entity/RowSums.h"
 
 namespace orvane::entities {
 
@@ -61,15 +60,6 @@ Variant variant(int empresa, SqlText query) {
     v.afterCleanLoad = [](RunContext& ctx) {
         openOnClient(ctx, "SELECT * FROM shcontabil.fnloadtbtransferenciafinanceira(" +
                               ctx.settings.ano + "," + ctx.settings.mes + ");");
-    };
-    return v;
-}
-
-// Queries that read periods the clearing kept: those rows are dropped before the insert, so
-// nothing depends on the client database refusing them.
-Variant withoutKeptPeriods(Variant v) {
-    v.reshape = [](const db::ResultSet& rows, RunContext& ctx) {
-        return sumPerKey(rows, {"vlsaldo"}, "cdmesreferencia", firstClearedPeriod(ctx.settings));
     };
     return v;
 }
@@ -133,9 +123,11 @@ Variant betha() {
 }
 
 // Pronim: every period the view holds, whatever the start month; zero balances left out. A
-// failed clearing does not stop the load (the item still fails and is rolled back).
+// failed clearing does not stop the load (the item still fails and is rolled back). Every row
+// read is written: the periods the clearing kept come back as present, and a client that lacks
+// them gets them.
 Variant pronim() {
-    Variant v = withoutKeptPeriods(variant(4, [](const RunSettings&) {
+    Variant v = variant(4, [](const RunSettings&) {
         return "SELECT    sl.cdunidadegestora,   sl.cdmesreferencia,   sl.cdcontacontabil,   "
                "sl.vlsaldo FROM (   SELECT     cdUnidadeGestora AS cdunidadegestora,     "
                "dtMesMovimento AS cdmesreferencia,      REPLACE(cdNivelContabil,'.','') AS "
@@ -143,7 +135,7 @@ Variant pronim() {
                "vlCreditoEstorno) AS vlsaldo    FROM     dbo.DATAVIEW_SALDO_CONTA_CONTABIL   GROUP "
                "BY     cdUnidadeGestora,     dtMesMovimento,      cdNivelContabil   ) AS sl     "
                "WHERE   sl.vlsaldo <> 0 ORDER BY   1,2,3 ";
-    }));
+    });
     v.errorPrefix = "Erro ao sincronizar os Saldos das Contas Contábeis. ";
     v.switchDatabase = "";
     v.clearing->loadAfterFailure = true;
@@ -182,8 +174,9 @@ Variant elotech() {
 }
 
 // e-Pública: movement type 0 is the opening, 1 the months; credits count negative. "PE" reads
-// every month of the year and takes the year from the movement; the other states take it from
-// the control's account link and read the months from the start month.
+// every month of the year and takes the year from the movement (the months the clearing kept
+// are written too and come back as present); the other states take it from the control's
+// account link and read the months from the start month.
 const char* const kPublicaAmount =
     "SUM(CASE WHEN cl.tp_lancamento = 0 THEN cl.vl_lancamento ELSE cl.vl_lancamento * -1 END) "
     "AS vlsaldo ";
@@ -242,8 +235,8 @@ std::string publicaOther(const RunSettings& s) {
 }
 
 Variant publica() {
-    return withoutKeptPeriods(variant(
-        6, [](const RunSettings& s) { return s.estado == "PE" ? publicaPe(s) : publicaOther(s); }));
+    return variant(
+        6, [](const RunSettings& s) { return s.estado == "PE" ? publicaPe(s) : publicaOther(s); });
 }
 
 // Equiplano: each entry counts positive on its debit account and negative on its credit

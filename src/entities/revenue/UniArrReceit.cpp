@@ -368,7 +368,8 @@ std::string publicaHalf(const RunSettings& s, bool reversals) {
            "INNER JOIN     contabil_lancamento ctl   ON     ctl.contabil_movimento_id = "
            "ctm.id_contabil_movimento   INNER JOIN     contabil_controle_conta ccc   ON     "
            "ccc.id_contabil_controle_conta = ctl.contabil_controle_conta_id   LEFT JOIN     "
-           "fonte_recurso frc   ON     frc.id_fonte_recurso = ccc.fonte_recurso_id   INNER JOIN "
+           "fonte_recurso frc   ON     frc.id_fonte_recurso = ccc.fonte_id_fonte_recurso   INNER "
+           "JOIN "
            "    unidade_gestora ug   ON     ug.id_unidade_gestora = rc.unidade_gestora_id   "
            "WHERE     ctl.nr_grupo = " +
            std::string(reversals ? "2" : "1") +
@@ -411,7 +412,7 @@ Variant equiplano() {
                        "'4'||PR.CODCONTARECEITA END AS CDCONTARECEITA,     LC.CODENTIDADE AS "
                        "CDUNIDADEGESTORA,     FR.CODFONTERECURSO AS CDVINCULORECURSO,     " +
                        t +
-                       ".EXERCICIO AS CDANOEXERCICIO,     EXTRACT(MONTH FROM LC.DATA) AS "
+                       ".EXERCICIO AS CDANOEXERCICIO,     EXTRACT(MONTH FROM LC.DTLANCAMENTO) AS "
                        "CDMESREFERENCIA,     CASE WHEN " +
                        t + ".IDTIPOOPERACAORECEITA = 5 THEN " + t + ".VALOR" +
                        (reversal ? "" : " * -1") + " ELSE " + t + ".VALOR" +

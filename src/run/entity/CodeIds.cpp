@@ -45,7 +45,7 @@ db::Param CodeIds::find(const std::string& code) const {
 }
 
 int CodeIds::reportMissing(const db::ResultSet& rows, const std::string& column,
-                           const std::string& message, RunContext& ctx) const {
+                           const std::string& message, RunContext& ctx, bool blankIsMissing) const {
     const int at = rows.columnIndex(column);
     if (at < 0)
         return 0;
@@ -58,7 +58,7 @@ int CodeIds::reportMissing(const db::ResultSet& rows, const std::string& column,
             continue;
         first = false;
         last = code;
-        if (!isBlank(code) && !find(code)) {
+        if ((blankIsMissing || !isBlank(code)) && !find(code)) {
             ctx.log.GravaLog(message + escapeControls(code));
             ++logged;
         }

@@ -21,10 +21,12 @@ class CodeIds {
     void load(RunContext& ctx, const std::string& sql);
     // The id of a code, NULL for a blank code or one without an id.
     db::Param find(const std::string& code) const;
-    // Logs `message` + code for every change of code in `column` of `rows` whose code is not
-    // blank and has no id. Returns the number of lines logged.
+    // Logs `message` + code for every change of code in `column` of `rows` whose code has no
+    // id. A blank code (NULL read as empty text) is reported too when `blankIsMissing`; else it
+    // stands for "none" and is not reported. Returns the number of lines logged.
     int reportMissing(const db::ResultSet& rows, const std::string& column,
-                      const std::string& message, RunContext& ctx) const;
+                      const std::string& message, RunContext& ctx,
+                      bool blankIsMissing = false) const;
 
   private:
     std::unordered_map<std::string, std::string> ids_;
