@@ -216,3 +216,30 @@ TEST(EmployeeSituations, EquiplanoCreatesTheSixRegimesForEachUnitAndYearThatLack
               "100:3 Regime 3, 101:2 Regime 2, 200:1 Agente Político\n")
         << "each situation points at its own unit's regime for the position's kind";
 }
+
+// A stored employee is found before its person is sought: a person the registry no longer finds
+// by document (here every document changed after the first run) is not registered again for it.
+TEST(EmployeeSituations, AStoredEmployeeIsReusedWithoutRegisteringItsPersonAgain) {
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<SourceDatabase>()>>>
+        cases = {{"IPM (PostgreSQL)", ipmSource},
+                 {"Betha Sapo (ODBC, histories replayed)", sapoSource},
+                 {"e-Pública (MariaDB)", publicaSource}};
+    for (const auto& [system, make] : cases) {
+        SCOPED_TRACE(system);
+        std::unique_ptr<SourceDatabase> source = make();
+        if (source->replay())
+            sapoPayrollHistories(*source->replay());
+        ItemInstallation r(*source, {kUnits, kItem});
+        ASSERT_EQ(r.go().outcome, run::RunResult::Success) << r.fx.logText();
+        const std::string before = counts(r);
+        r.fx.client->exec("UPDATE shglobal.tbpessoa SET cdcpfcnpj = 'x' || cdcpfcnpj");
+
+        ASSERT_EQ(r.go().outcome, run::RunResult::Success) << r.fx.logText();
+        EXPECT_EQ(counts(r), before) << "no person is registered for an employee already stored";
+        EXPECT_EQ(r.fx.client->query("SELECT count(*) FROM shsincronizacao.tbservidor sv JOIN "
+                                     "shglobal.tbpessoa p USING (idpessoa) WHERE p.cdcpfcnpj "
+                                     "LIKE 'x%'"),
+                  r.fx.client->query("SELECT count(*) FROM shsincronizacao.tbservidor"))
+            << "every employee keeps the person it was registered with";
+    }
+}

@@ -4,6 +4,7 @@
 // month refers to are registered; the situations themselves are cleared and reloaded.
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "db/DbError.h"
 #include "entities/Units.h"
@@ -183,8 +184,11 @@ RowLookup workplace(const Form& form, std::function<bool(const SourceRow&)> need
     return findOrCreate(std::move(f));
 }
 
-// The employee by unit, registration and contract (Equiplano: and person).
-RowLookup employee(const Form& form, bool byPerson) {
+// The employee by unit, registration and contract. Its person is obtained only for a new
+// employee (`newPerson`), so a stored employee never registers a person again; Equiplano keys
+// the employee by its person as well, which is then obtained first by a look-up of its own.
+RowLookup employee(const Form& form, std::optional<PersonUse> newPerson) {
+    const bool byPerson = !newPerson;
     FindOrCreate f;
     f.column = "idservidor";
     f.lookupSql =
@@ -200,7 +204,12 @@ RowLookup employee(const Form& form, bool byPerson) {
         "INSERT INTO shsincronizacao.tbservidor (idservidor, idunidadegestorafolha, idpessoa, "
         "cdmatricula, cdcontrato, flsincronizado, idusuariolog) VALUES ($1, " +
         unitAt(form, 2) + ", $3, $4, $5, 'S', 1)";
-    f.values = {unitOf(form), col("idpessoa"), col("cdmatricula"), col("cdcontrato")};
+    f.values = {unitOf(form), byPerson ? col("idpessoa") : null(), col("cdmatricula"),
+                col("cdcontrato")};
+    if (newPerson) {
+        f.forNew = personLookup(std::move(*newPerson));
+        f.forNewAt = 1;
+    }
     f.prefix = form.employeePrefix;
     return findOrCreate(std::move(f));
 }
@@ -250,17 +259,16 @@ Variant situations(int empresa, SqlText query, std::vector<RowLookup> lookups, b
 }
 
 Variant ipm() {
-    return situations(2, ipmSituations,
-                      {personLookup(fullForm(CityRule::NameGiven)), employee(kIpmForm, false),
-                       allocation(kIpmForm, false), position(kIpmForm, Positions::Described),
-                       findOrCreate(regimeTable(kIpmForm)),
-                       // Only an empty code means no workplace; a code of blanks is kept.
-                       workplace(kIpmForm,
-                                 [](const SourceRow& row) {
-                                     return !row.isNull("cdlocaltrabalho") &&
-                                            !row["cdlocaltrabalho"].empty();
-                                 })},
-                      true);
+    return situations(
+        2, ipmSituations,
+        {employee(kIpmForm, fullForm(CityRule::NameGiven)), allocation(kIpmForm, false),
+         position(kIpmForm, Positions::Described), findOrCreate(regimeTable(kIpmForm)),
+         // Only an empty code means no workplace; a code of blanks is kept.
+         workplace(kIpmForm,
+                   [](const SourceRow& row) {
+                       return !row.isNull("cdlocaltrabalho") && !row["cdlocaltrabalho"].empty();
+                   })},
+        true);
 }
 
 // The second queries of Betha Sapo, bound to the row's unit and registration.
@@ -275,7 +283,7 @@ RowLookup sapoRead(SqlText sql, std::vector<std::string> columns, db::Params whe
 Variant betha() {
     return situations(
         3, sapoSituations,
-        {personLookup(fullForm(CityRule::NameAndStateGiven, 24)), employee(kIpmForm, false),
+        {employee(kIpmForm, fullForm(CityRule::NameAndStateGiven, 24)),
          sapoRead(sapoAllocation, {"cdlotacao", "cdmascara", "nmlotacao"}),
          allocation(kIpmForm, false),
          sapoRead(sapoPosition, {"cdcargo", "nmcargo", "fltipocargo", "nrvagas", "dsatribuicao"}),
@@ -288,11 +296,11 @@ Variant betha() {
 }
 
 Variant publica() {
-    return situations(6, publicaSituations,
-                      {unitId(), personLookup(shortForm()), employee(kPublicaForm, false),
-                       allocation(kPublicaForm, true), position(kPublicaForm, Positions::Bare),
-                       findOrCreate(regimeTable(kPublicaForm))},
-                      false, null());
+    return situations(
+        6, publicaSituations,
+        {unitId(), employee(kPublicaForm, shortForm()), allocation(kPublicaForm, true),
+         position(kPublicaForm, Positions::Bare), findOrCreate(regimeTable(kPublicaForm))},
+        false, null());
 }
 
 // The six regimes every Equiplano unit has, created for a unit and year that lack them.
@@ -345,7 +353,7 @@ RowLookup equiplanoSituationRead() {
 
 Variant equiplano() {
     return situations(8, equiplanoSituations,
-                      {unitId(), personLookup(shortForm()), employee(kPublicaForm, true),
+                      {unitId(), personLookup(shortForm()), employee(kPublicaForm, std::nullopt),
                        equiplanoRead(equiplanoPosition,
                                      {"cdcargo", "nmcargo", "fltipocargo", "nrvagas", "cdregime"}),
                        position(kPublicaForm, Positions::Plain),
