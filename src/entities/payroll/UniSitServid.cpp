@@ -138,12 +138,14 @@ FindOrCreate codeTable(const Form& form, const std::string& table, const std::st
     return f;
 }
 
-RowLookup allocation(const Form& form, bool withMask) {
-    return findOrCreate(codeTable(form, "tblotacao", "idlotacao", "sqidlotacao",
-                                  {{"cdlotacao", col("cdlotacao")},
-                                   {"cdmascara", col("cdmascara")},
-                                   {"nmlotacao", col("nmlotacao")}},
-                                  form.allocationPrefix, withMask));
+// IPM and Betha Sapo write the allocation unit's name through ucword, the others as read.
+RowLookup allocation(const Form& form, bool withMask, bool nameThroughUcword) {
+    return findOrCreate(
+        codeTable(form, "tblotacao", "idlotacao", "sqidlotacao",
+                  {{"cdlotacao", col("cdlotacao")},
+                   {"cdmascara", col("cdmascara")},
+                   {"nmlotacao", col("nmlotacao"), nameThroughUcword ? "ucword(?)" : ""}},
+                  form.allocationPrefix, withMask));
 }
 
 // IPM and Betha Sapo describe their positions (names and duties through ucword, vacancies when
@@ -261,7 +263,7 @@ Variant situations(int empresa, SqlText query, std::vector<RowLookup> lookups, b
 Variant ipm() {
     return situations(
         2, ipmSituations,
-        {employee(kIpmForm, fullForm(CityRule::NameGiven)), allocation(kIpmForm, false),
+        {employee(kIpmForm, fullForm(CityRule::NameGiven)), allocation(kIpmForm, false, true),
          position(kIpmForm, Positions::Described), findOrCreate(regimeTable(kIpmForm)),
          // Only an empty code means no workplace; a code of blanks is kept.
          workplace(kIpmForm,
@@ -285,7 +287,7 @@ Variant betha() {
         3, sapoSituations,
         {employee(kIpmForm, fullForm(CityRule::NameAndStateGiven, 24)),
          sapoRead(sapoAllocation, {"cdlotacao", "cdmascara", "nmlotacao"}),
-         allocation(kIpmForm, false),
+         allocation(kIpmForm, false, true),
          sapoRead(sapoPosition, {"cdcargo", "nmcargo", "fltipocargo", "nrvagas", "dsatribuicao"}),
          position(kIpmForm, Positions::Described), sapoRead(sapoRegime, {"cdregime", "nmregime"}),
          findOrCreate(regimeTable(kIpmForm)),
@@ -298,7 +300,7 @@ Variant betha() {
 Variant publica() {
     return situations(
         6, publicaSituations,
-        {unitId(), employee(kPublicaForm, shortForm()), allocation(kPublicaForm, true),
+        {unitId(), employee(kPublicaForm, shortForm()), allocation(kPublicaForm, true, false),
          position(kPublicaForm, Positions::Bare), findOrCreate(regimeTable(kPublicaForm))},
         false, null());
 }
@@ -352,14 +354,15 @@ RowLookup equiplanoSituationRead() {
 }
 
 Variant equiplano() {
-    return situations(8, equiplanoSituations,
-                      {unitId(), personLookup(shortForm()), employee(kPublicaForm, std::nullopt),
-                       equiplanoRead(equiplanoPosition,
-                                     {"cdcargo", "nmcargo", "fltipocargo", "nrvagas", "cdregime"}),
-                       position(kPublicaForm, Positions::Plain),
-                       equiplanoRead(equiplanoAllocation, {"cdlotacao", "cdmascara", "nmlotacao"}),
-                       allocation(kPublicaForm, true), equiplanoRegime(), equiplanoSituationRead()},
-                      true, null());
+    return situations(
+        8, equiplanoSituations,
+        {unitId(), personLookup(shortForm()), employee(kPublicaForm, std::nullopt),
+         equiplanoRead(equiplanoPosition,
+                       {"cdcargo", "nmcargo", "fltipocargo", "nrvagas", "cdregime"}),
+         position(kPublicaForm, Positions::Plain),
+         equiplanoRead(equiplanoAllocation, {"cdlotacao", "cdmascara", "nmlotacao"}),
+         allocation(kPublicaForm, true, false), equiplanoRegime(), equiplanoSituationRead()},
+        true, null());
 }
 
 }  // namespace
