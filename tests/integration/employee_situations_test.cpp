@@ -91,7 +91,7 @@ TEST(EmployeeSituations, EverySourceSystemRecreatesTheSituationsAndReusesWhatItR
          "2024|2|1|100|1|João D'Ávila|5|11/01.02|1|-|D\n",
          "3 employees, 2 positions, 1 allocations, 2 regimes, 1 workplaces, 2 persons\n",
          "1|2024|5|Professor De Educação Básica|EFE|10|Ministrar Aulas\n"
-         "1|2024|6|Motorista|COM|-|-\n",
+         "1|2024|6|Motorista|COM|-|\n",
          "11/01.02 Secretaria De Saúde\n", true},
         // The histories of the configured month; no leave: active.
         {"Betha Sapo (ODBC, histories replayed)", sapoSource,
@@ -99,7 +99,7 @@ TEST(EmployeeSituations, EverySourceSystemRecreatesTheSituationsAndReusesWhatItR
          "2024|1|1|11|1|Ana Lúcia|8|-|2|-|T\n"
          "2024|2|1|10|1|José D'Ávila|7|101/101|2|4|A\n",
          "2 employees, 2 positions, 1 allocations, 1 regimes, 1 workplaces, 2 persons\n",
-         "1|2024|7|Professor|EFE|12|Lecionar\n1|2024|8|Agente Administrativo|OUT|-|-\n",
+         "1|2024|7|Professor|EFE|12|Lecionar\n1|2024|8|Agente Administrativo|OUT|-|\n",
          "101/101 Secretaria De Educação\n", true},
         // The allocation units of the units item are found by code and mask; a retired
         // employee, a dismissal, a leave from February, an allocation changed in February, no

@@ -62,6 +62,8 @@ std::string unitAt(const Form& form, int n) {
     return form.unitById ? "$" + std::to_string(n) : unitByCode(n);
 }
 
+// Texts of a row read NULL as empty text (colText); codes, numbers and the ids found for a row keep
+// NULL (col): an id is null where its record is missing, and a number column refuses empty text.
 Expr unitOf(const Form& form) {
     return col(form.unitById ? "idunidadegestorafolha" : "cdunidadegestorafolha");
 }
@@ -112,7 +114,7 @@ FindOrCreate codeTable(const Form& form, const std::string& table, const std::st
     f.key = {unitOf(form), col("cdanoexercicio"), col(code)};
     if (withMask) {
         f.lookupSql += " AND cdmascara = $4";
-        f.key.push_back(col("cdmascara"));
+        f.key.push_back(colText("cdmascara"));
     }
     std::string names = idColumn + ", idunidadegestorafolha";
     std::string values = "$1, " + unitAt(form, 2);
@@ -143,8 +145,8 @@ RowLookup allocation(const Form& form, bool withMask, bool nameThroughUcword) {
     return findOrCreate(
         codeTable(form, "tblotacao", "idlotacao", "sqidlotacao",
                   {{"cdlotacao", col("cdlotacao")},
-                   {"cdmascara", col("cdmascara")},
-                   {"nmlotacao", col("nmlotacao"), nameThroughUcword ? "ucword(?)" : ""}},
+                   {"cdmascara", colText("cdmascara")},
+                   {"nmlotacao", colText("nmlotacao"), nameThroughUcword ? "ucword(?)" : ""}},
                   form.allocationPrefix, withMask));
 }
 
@@ -154,16 +156,16 @@ enum class Positions { Described, Plain, Bare };
 
 RowLookup position(const Form& form, Positions kind) {
     std::vector<Value> columns = {{"cdcargo", col("cdcargo")},
-                                  {"nmcargo", col("nmcargo")},
+                                  {"nmcargo", colText("nmcargo")},
                                   {"fltipocargo", null()},
                                   {"nrvagas", null()}};
     if (kind == Positions::Described) {
         columns[1].sql = "ucword(?)";
         columns[3].value = ValorOuNull(col("nrvagas"));
-        columns.push_back({"dsatribuicao", col("dsatribuicao"), "ucword(?)"});
+        columns.push_back({"dsatribuicao", colText("dsatribuicao"), "ucword(?)"});
     }
     if (kind != Positions::Bare) {
-        columns[2].value = col("fltipocargo");
+        columns[2].value = colText("fltipocargo");
         if (kind == Positions::Plain)
             columns[3].value = col("nrvagas");
     }
@@ -172,15 +174,16 @@ RowLookup position(const Form& form, Positions kind) {
 }
 
 FindOrCreate regimeTable(const Form& form) {
-    return codeTable(form, "tbregime", "idregime", "sqidregime",
-                     {{"cdregime", col("cdregime")}, {"nmregime", col("nmregime"), "ucword(?)"}},
-                     form.regimePrefix);
+    return codeTable(
+        form, "tbregime", "idregime", "sqidregime",
+        {{"cdregime", col("cdregime")}, {"nmregime", colText("nmregime"), "ucword(?)"}},
+        form.regimePrefix);
 }
 
 RowLookup workplace(const Form& form, std::function<bool(const SourceRow&)> needed) {
     FindOrCreate f = codeTable(form, "tblocaltrabalho", "idlocaltrabalho", "sqidlocaltrabalho",
                                {{"cdlocaltrabalho", col("cdlocaltrabalho")},
-                                {"nmlocaltrabalho", col("nmlocaltrabalho"), "ucword(?)"}},
+                                {"nmlocaltrabalho", colText("nmlocaltrabalho"), "ucword(?)"}},
                                form.workplacePrefix);
     f.needed = std::move(needed);
     return findOrCreate(std::move(f));
@@ -252,7 +255,7 @@ Variant situations(int empresa, SqlText query, std::vector<RowLookup> lookups, b
     v.statement = kSituationInsert;
     v.params = {col("cdanoexercicio"),  col("cdmesreferencia"), col("idservidor"),
                 col("idcargo"),         col("idlotacao"),       col("idregime"),
-                std::move(workplaceId), col("flsituacao")};
+                std::move(workplaceId), colText("flsituacao")};
     v.codeColumn = "cdmatricula";
     v.nameColumn = "nmpessoa";
     v.lookups = std::move(lookups);
