@@ -61,12 +61,20 @@ std::string positions(const ItemInstallation& r) {
         "(idunidadegestorafolha) ORDER BY 1");
 }
 
+// Allocation units as code/mask name.
+std::string allocations(const ItemInstallation& r) {
+    return r.fx.client->query(
+        "SELECT string_agg(l.cdlotacao || '/' || l.cdmascara || ' ' || coalesce(l.nmlotacao, "
+        "'-'), ', ' ORDER BY l.cdlotacao, l.cdmascara) FROM shsincronizacao.tblotacao l");
+}
+
 struct SystemCase {
     const char* system;
     std::function<std::unique_ptr<SourceDatabase>()> make;
     std::string situations;
     std::string counts;
     std::string positions;
+    std::string allocations;
     bool cleansLog;  // removes the change-log entries of deleted situations
 };
 
@@ -83,15 +91,16 @@ TEST(EmployeeSituations, EverySourceSystemRecreatesTheSituationsAndReusesWhatItR
          "2024|2|1|100|1|João D'Ávila|5|11/01.02|1|-|D\n",
          "3 employees, 2 positions, 1 allocations, 2 regimes, 1 workplaces, 2 persons\n",
          "1|2024|5|Professor De Educação Básica|EFE|10|Ministrar Aulas\n"
-         "1|2024|6|Motorista|COM|-|-\n",
-         true},
+         "1|2024|6|Motorista|COM|-|\n",
+         "11/01.02 Secretaria De Saúde\n", true},
         // The histories of the configured month; no leave: active.
         {"Betha Sapo (ODBC, histories replayed)", sapoSource,
          "2024|1|1|10|1|José D'Ávila|7|101/101|2|4|A\n"
          "2024|1|1|11|1|Ana Lúcia|8|-|2|-|T\n"
          "2024|2|1|10|1|José D'Ávila|7|101/101|2|4|A\n",
          "2 employees, 2 positions, 1 allocations, 1 regimes, 1 workplaces, 2 persons\n",
-         "1|2024|7|Professor|EFE|12|Lecionar\n1|2024|8|Agente Administrativo|OUT|-|-\n", true},
+         "1|2024|7|Professor|EFE|12|Lecionar\n1|2024|8|Agente Administrativo|OUT|-|\n",
+         "101/101 Secretaria De Educação\n", true},
         // The allocation units of the units item are found by code and mask; a retired
         // employee, a dismissal, a leave from February, an allocation changed in February, no
         // employee without position history.
@@ -101,7 +110,11 @@ TEST(EmployeeSituations, EverySourceSystemRecreatesTheSituationsAndReusesWhatItR
          "2024|1|2|200|1|Pedro Câmara|5|20/2.01|1|-|D\n"
          "2024|2|1|100|1|João Da Silva|5|12/1.00|1|-|A\n",
          "3 employees, 3 positions, 5 allocations, 3 regimes, 0 workplaces, 3 persons\n",
-         "1|2024|5|Professor|-|-|-\n1|2024|6|Motorista|-|-|-\n2|2024|5|Professor|-|-|-\n", false},
+         "1|2024|5|Professor|-|-|-\n1|2024|6|Motorista|-|-|-\n2|2024|5|Professor|-|-|-\n",
+         "10/1.01 Secretaria de Educação, 11/1.01.001 Escola Municipal São Benedito, 12/1.00 "
+         "Secretaria de Saúde, 20/2.01 Gabinete da Presidência, 90/9.01 Organograma sem "
+         "empregador\n",
+         false},
         // Six regimes for each unit of the year; no allocation history: no allocation unit.
         {"Equiplano (Firebird)", equiplanoPayrollSource,
          "2024|1|1|100|0|José Antônio|1|10/10|3|-|T\n"
@@ -110,7 +123,7 @@ TEST(EmployeeSituations, EverySourceSystemRecreatesTheSituationsAndReusesWhatItR
          "2024|2|1|100|0|José Antônio|1|10/10|3|-|T\n",
          "3 employees, 3 positions, 2 allocations, 12 regimes, 0 workplaces, 3 persons\n",
          "1|2024|1|Professor|EFE|20|-\n1|2024|2|Assessor|COM|-|-\n2|2024|3|Vereador|AGP|9|-\n",
-         true},
+         "10/10 Secretaria de Educação, 20/20 Plenário\n", true},
     };
     for (const SystemCase& c : cases) {
         SCOPED_TRACE(c.system);
@@ -128,6 +141,7 @@ TEST(EmployeeSituations, EverySourceSystemRecreatesTheSituationsAndReusesWhatItR
         EXPECT_EQ(situations(r), c.situations) << "one situation per employee and month";
         EXPECT_EQ(counts(r), c.counts);
         EXPECT_EQ(positions(r), c.positions);
+        EXPECT_EQ(allocations(r), c.allocations);
         EXPECT_EQ(r.fx.client->query("SELECT string_agg(nmtable, ',' ORDER BY nmtable) FROM "
                                      "shsistema.tblogregistrocliente"),
                   c.cleansLog ? "tbcargo\n" : "tbcargo,tbsituacaoservidor\n")
@@ -147,6 +161,7 @@ TEST(EmployeeSituations, EverySourceSystemRecreatesTheSituationsAndReusesWhatItR
         EXPECT_EQ(situations(r), c.situations);
         EXPECT_EQ(counts(r), c.counts) << "employees, persons and code tables are not duplicated";
         EXPECT_EQ(positions(r), c.positions);
+        EXPECT_EQ(allocations(r), c.allocations);
         EXPECT_GT(std::stol(r.fx.client->query(
                       "SELECT min(idsituacaoservidor) FROM shsincronizacao.tbsituacaoservidor")),
                   std::stol(firstIds))
@@ -215,4 +230,31 @@ TEST(EmployeeSituations, EquiplanoCreatesTheSixRegimesForEachUnitAndYearThatLack
                   "g USING (idregime) WHERE s.cdmesreferencia = 1"),
               "100:3 Regime 3, 101:2 Regime 2, 200:1 Agente Político\n")
         << "each situation points at its own unit's regime for the position's kind";
+}
+
+// A stored employee is found before its person is sought: a person the registry no longer finds
+// by document (here every document changed after the first run) is not registered again for it.
+TEST(EmployeeSituations, AStoredEmployeeIsReusedWithoutRegisteringItsPersonAgain) {
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<SourceDatabase>()>>>
+        cases = {{"IPM (PostgreSQL)", ipmSource},
+                 {"Betha Sapo (ODBC, histories replayed)", sapoSource},
+                 {"e-Pública (MariaDB)", publicaSource}};
+    for (const auto& [system, make] : cases) {
+        SCOPED_TRACE(system);
+        std::unique_ptr<SourceDatabase> source = make();
+        if (source->replay())
+            sapoPayrollHistories(*source->replay());
+        ItemInstallation r(*source, {kUnits, kItem});
+        ASSERT_EQ(r.go().outcome, run::RunResult::Success) << r.fx.logText();
+        const std::string before = counts(r);
+        r.fx.client->exec("UPDATE shglobal.tbpessoa SET cdcpfcnpj = 'x' || cdcpfcnpj");
+
+        ASSERT_EQ(r.go().outcome, run::RunResult::Success) << r.fx.logText();
+        EXPECT_EQ(counts(r), before) << "no person is registered for an employee already stored";
+        EXPECT_EQ(r.fx.client->query("SELECT count(*) FROM shsincronizacao.tbservidor sv JOIN "
+                                     "shglobal.tbpessoa p USING (idpessoa) WHERE p.cdcpfcnpj "
+                                     "LIKE 'x%'"),
+                  r.fx.client->query("SELECT count(*) FROM shsincronizacao.tbservidor"))
+            << "every employee keeps the person it was registered with";
+    }
 }

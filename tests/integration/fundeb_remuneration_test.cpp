@@ -68,7 +68,7 @@ TEST(FundebRemuneration, EverySourceSystemReloadsTheOpenMonthsAndLeavesTheReport
         // Ana's 60 and 40 rows of January add into one movement (a deduction taken off, an
         // excluded element left out), the flags of the first (the 60 row); hours "200:00" give
         // 200, "200" none; qualification 8 sets the eighth flag, 9 none; a blank workplace name
-        // gives none.
+        // gives none; the second professional has no name.
         {"IPM (PostgreSQL)", ipmFundebSource,
          "1|123.456.789-01|1|100|200|[Escola Municipal Aurora  ]|Professor|3500.00|900.10|200.05|"
          "1100.15|0.00|2|NNNNNNNSN\n"
@@ -153,6 +153,10 @@ TEST(FundebRemuneration, EverySourceSystemReloadsTheOpenMonthsAndLeavesTheReport
         ASSERT_EQ(first.outcome, run::RunResult::Success) << r.fx.logText();
         EXPECT_EQ(movements(r), c.movements);
         EXPECT_EQ(registered(r), c.registered);
+        EXPECT_EQ(r.fx.client->query(
+                      "SELECT count(*) FROM shsiope.tbprofissional WHERE nmprofissional IS NULL"),
+                  "0\n")
+            << "a professional the source gives no name is registered with an empty one";
         EXPECT_NE(r.fx.logText().find(kSuccess), std::string::npos) << r.fx.logText();
 
         run::RunReport second = r.go();

@@ -64,14 +64,15 @@ struct SystemCase {
 
 TEST(MonthlyPayroll, EverySourceSystemReloadsItsMonthsAndRegistersEachEventOnce) {
     const std::vector<SystemCase> cases = {
-        // The entry without contract finds its employee under contract 0; nothing of 2025.
+        // The entry without contract finds its employee under contract 0; nothing of 2025; an
+        // event without a name is registered with an empty one.
         {"IPM (PostgreSQL)", ipmSource,
          "2024|1|C|1|101|0|0/10|30.00|900.00|-\n"
          "2024|1|M|1|100|1|0/10|30.00|3500.00|-\n"
          "2024|1|M|1|100|1|1/20|0.00|385.00|-\n"
          "2024|1|M|1|100|2|0/10|30.00|1200.00|-\n"
          "2024|2|M|1|100|1|0/10|30.00|3500.00|-\n",
-         "1|2024|0|10|Salário Base|P|S\n1|2024|1|20|Contribuição Inss|D|S\n"},
+         "1|2024|0|10|Salário Base|P|S\n1|2024|1|20||D|S\n"},
         {"Betha Sapo (ODBC)", sapoSource,
          "2024|1|M|1|10|1|1/1|30.00|3000.00|-\n"
          "2024|1|M|1|10|1|1/2|11.00|330.00|-\n"

@@ -13,6 +13,8 @@ using namespace orvane::run;
 
 namespace {
 
+// Texts of a row read NULL as empty text (colText); codes and the ids found for a row keep NULL
+// (col): an id is null where its record is missing, and a number column refuses empty text.
 RowLookup event(bool publica) {
     FindOrCreate f;
     f.column = "idevento";
@@ -29,12 +31,8 @@ RowLookup event(bool publica) {
                             "idunidadegestorafolha, cdtabela, cdevento, nmevento, fltipo, "
                             "flsincronizado, cdanoexercicio) VALUES ($1, " +
                                 unitByCode(2) + ", $3, $4, ucword($5), $6, 'S', $7)";
-    f.values = {col("cdunidadegestorafolha"),
-                col("cdtabela"),
-                col("cdevento"),
-                col("nmevento"),
-                col("fltipo"),
-                col("cdanoexercicio")};
+    f.values = {col("cdunidadegestorafolha"), col("cdtabela"),   col("cdevento"),
+                colText("nmevento"),          colText("fltipo"), col("cdanoexercicio")};
     f.prefix =
         publica ? "Erro ao Sincronizar o Evento da Folha. " : "Erro ao sincronizar os Eventos. ";
     return findOrCreate(std::move(f));
@@ -64,7 +62,7 @@ Variant monthly(int empresa, SqlText query, bool publica = false) {
     v.statement = entryInsert(publica);
     v.params = {col("cdanoexercicio"),
                 col("cdmesreferencia"),
-                col("fltipofolha"),
+                colText("fltipofolha"),
                 col("cdmatricula"),
                 col("cdcontrato"),
                 col("cdunidadegestorafolha"),
@@ -165,8 +163,8 @@ Variant publica() {
                 col("cdevento"),
                 col("cdtabela"),
                 col("cdregime"),
-                col("flbasemensal"),
-                col("flbasedecimo")};
+                colText("flbasemensal"),
+                colText("flbasedecimo")};
     v.rowCaption = [](const SourceRow& row) {
         return row["cdtabela"] + " - " + row["cdevento"] + " - " + row["cdregime"];
     };

@@ -57,6 +57,8 @@ Clearing openMonths() {
     return c;
 }
 
+// Texts of a row read NULL as empty text (colText); codes, numbers and the ids found for a row keep
+// NULL (col): an id is null where its record is missing, and a number column refuses empty text.
 // IPM keeps the source's registration number; the others the contract number again.
 RowLookup professional(bool ipm) {
     FindOrCreate f;
@@ -64,12 +66,12 @@ RowLookup professional(bool ipm) {
     f.lookupSql =
         "SELECT idprofissional FROM shsiope.tbprofissional WHERE cdcpf IS NOT DISTINCT FROM "
         "CAST($1 AS varchar) AND cdcontrato IS NOT DISTINCT FROM CAST($2 AS bigint)";
-    f.key = {col("cdcpf"), col("cdcontrato")};
+    f.key = {colText("cdcpf"), col("cdcontrato")};
     f.nextIdSql = "(select nextval('shsiope.sqidprofissional') as next_id)";
     f.insertSql =
         "INSERT INTO shsiope.tbprofissional (idprofissional, nmprofissional, cdcpf, cdcontrato, "
         "cdmatricula) VALUES ($1, $2, $3, $4, $5)";
-    f.values = {col("nmprofissional"), col("cdcpf"), col("cdcontrato"),
+    f.values = {colText("nmprofissional"), colText("cdcpf"), col("cdcontrato"),
                 col(ipm ? "cdmatricula" : "cdcontrato")};
     f.prefix = "Erro ao sincronizar os Profissionais Na remuneração dos Profissionais com Fundeb. ";
     return findOrCreate(std::move(f));
@@ -82,11 +84,11 @@ RowLookup named(const std::string& table, const std::string& id, const std::stri
     FindOrCreate f;
     f.column = id;
     f.lookupSql = "SELECT " + id + " FROM shsiope." + table + " WHERE " + name + " = $1";
-    f.key = {col(column)};
+    f.key = {colText(column)};
     f.nextIdSql = "(select nextval('shsiope.sq" + id + "') as next_id)";
     f.insertSql = "INSERT INTO shsiope." + table + " (" + id + ", " + nullColumn + ", " + name +
                   ") VALUES ($1, NULL, $2)";
-    f.values = {col(column)};
+    f.values = {colText(column)};
     f.prefix = prefix;
     f.needed = given(column);
     return findOrCreate(std::move(f));

@@ -4,6 +4,7 @@
 // month refers to are registered; the situations themselves are cleared and reloaded.
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "db/DbError.h"
 #include "entities/Units.h"
@@ -61,6 +62,8 @@ std::string unitAt(const Form& form, int n) {
     return form.unitById ? "$" + std::to_string(n) : unitByCode(n);
 }
 
+// Texts of a row read NULL as empty text (colText); codes, numbers and the ids found for a row keep
+// NULL (col): an id is null where its record is missing, and a number column refuses empty text.
 Expr unitOf(const Form& form) {
     return col(form.unitById ? "idunidadegestorafolha" : "cdunidadegestorafolha");
 }
@@ -111,7 +114,7 @@ FindOrCreate codeTable(const Form& form, const std::string& table, const std::st
     f.key = {unitOf(form), col("cdanoexercicio"), col(code)};
     if (withMask) {
         f.lookupSql += " AND cdmascara = $4";
-        f.key.push_back(col("cdmascara"));
+        f.key.push_back(colText("cdmascara"));
     }
     std::string names = idColumn + ", idunidadegestorafolha";
     std::string values = "$1, " + unitAt(form, 2);
@@ -137,12 +140,14 @@ FindOrCreate codeTable(const Form& form, const std::string& table, const std::st
     return f;
 }
 
-RowLookup allocation(const Form& form, bool withMask) {
-    return findOrCreate(codeTable(form, "tblotacao", "idlotacao", "sqidlotacao",
-                                  {{"cdlotacao", col("cdlotacao")},
-                                   {"cdmascara", col("cdmascara")},
-                                   {"nmlotacao", col("nmlotacao")}},
-                                  form.allocationPrefix, withMask));
+// IPM and Betha Sapo write the allocation unit's name through ucword, the others as read.
+RowLookup allocation(const Form& form, bool withMask, bool nameThroughUcword) {
+    return findOrCreate(
+        codeTable(form, "tblotacao", "idlotacao", "sqidlotacao",
+                  {{"cdlotacao", col("cdlotacao")},
+                   {"cdmascara", colText("cdmascara")},
+                   {"nmlotacao", colText("nmlotacao"), nameThroughUcword ? "ucword(?)" : ""}},
+                  form.allocationPrefix, withMask));
 }
 
 // IPM and Betha Sapo describe their positions (names and duties through ucword, vacancies when
@@ -151,16 +156,16 @@ enum class Positions { Described, Plain, Bare };
 
 RowLookup position(const Form& form, Positions kind) {
     std::vector<Value> columns = {{"cdcargo", col("cdcargo")},
-                                  {"nmcargo", col("nmcargo")},
+                                  {"nmcargo", colText("nmcargo")},
                                   {"fltipocargo", null()},
                                   {"nrvagas", null()}};
     if (kind == Positions::Described) {
         columns[1].sql = "ucword(?)";
         columns[3].value = ValorOuNull(col("nrvagas"));
-        columns.push_back({"dsatribuicao", col("dsatribuicao"), "ucword(?)"});
+        columns.push_back({"dsatribuicao", colText("dsatribuicao"), "ucword(?)"});
     }
     if (kind != Positions::Bare) {
-        columns[2].value = col("fltipocargo");
+        columns[2].value = colText("fltipocargo");
         if (kind == Positions::Plain)
             columns[3].value = col("nrvagas");
     }
@@ -169,22 +174,26 @@ RowLookup position(const Form& form, Positions kind) {
 }
 
 FindOrCreate regimeTable(const Form& form) {
-    return codeTable(form, "tbregime", "idregime", "sqidregime",
-                     {{"cdregime", col("cdregime")}, {"nmregime", col("nmregime"), "ucword(?)"}},
-                     form.regimePrefix);
+    return codeTable(
+        form, "tbregime", "idregime", "sqidregime",
+        {{"cdregime", col("cdregime")}, {"nmregime", colText("nmregime"), "ucword(?)"}},
+        form.regimePrefix);
 }
 
 RowLookup workplace(const Form& form, std::function<bool(const SourceRow&)> needed) {
     FindOrCreate f = codeTable(form, "tblocaltrabalho", "idlocaltrabalho", "sqidlocaltrabalho",
                                {{"cdlocaltrabalho", col("cdlocaltrabalho")},
-                                {"nmlocaltrabalho", col("nmlocaltrabalho"), "ucword(?)"}},
+                                {"nmlocaltrabalho", colText("nmlocaltrabalho"), "ucword(?)"}},
                                form.workplacePrefix);
     f.needed = std::move(needed);
     return findOrCreate(std::move(f));
 }
 
-// The employee by unit, registration and contract (Equiplano: and person).
-RowLookup employee(const Form& form, bool byPerson) {
+// The employee by unit, registration and contract. Its person is obtained only for a new
+// employee (`newPerson`), so a stored employee never registers a person again; Equiplano keys
+// the employee by its person as well, which is then obtained first by a look-up of its own.
+RowLookup employee(const Form& form, std::optional<PersonUse> newPerson) {
+    const bool byPerson = !newPerson;
     FindOrCreate f;
     f.column = "idservidor";
     f.lookupSql =
@@ -200,7 +209,12 @@ RowLookup employee(const Form& form, bool byPerson) {
         "INSERT INTO shsincronizacao.tbservidor (idservidor, idunidadegestorafolha, idpessoa, "
         "cdmatricula, cdcontrato, flsincronizado, idusuariolog) VALUES ($1, " +
         unitAt(form, 2) + ", $3, $4, $5, 'S', 1)";
-    f.values = {unitOf(form), col("idpessoa"), col("cdmatricula"), col("cdcontrato")};
+    f.values = {unitOf(form), byPerson ? col("idpessoa") : null(), col("cdmatricula"),
+                col("cdcontrato")};
+    if (newPerson) {
+        f.forNew = personLookup(std::move(*newPerson));
+        f.forNewAt = 1;
+    }
     f.prefix = form.employeePrefix;
     return findOrCreate(std::move(f));
 }
@@ -241,7 +255,7 @@ Variant situations(int empresa, SqlText query, std::vector<RowLookup> lookups, b
     v.statement = kSituationInsert;
     v.params = {col("cdanoexercicio"),  col("cdmesreferencia"), col("idservidor"),
                 col("idcargo"),         col("idlotacao"),       col("idregime"),
-                std::move(workplaceId), col("flsituacao")};
+                std::move(workplaceId), colText("flsituacao")};
     v.codeColumn = "cdmatricula";
     v.nameColumn = "nmpessoa";
     v.lookups = std::move(lookups);
@@ -250,17 +264,16 @@ Variant situations(int empresa, SqlText query, std::vector<RowLookup> lookups, b
 }
 
 Variant ipm() {
-    return situations(2, ipmSituations,
-                      {personLookup(fullForm(CityRule::NameGiven)), employee(kIpmForm, false),
-                       allocation(kIpmForm, false), position(kIpmForm, Positions::Described),
-                       findOrCreate(regimeTable(kIpmForm)),
-                       // Only an empty code means no workplace; a code of blanks is kept.
-                       workplace(kIpmForm,
-                                 [](const SourceRow& row) {
-                                     return !row.isNull("cdlocaltrabalho") &&
-                                            !row["cdlocaltrabalho"].empty();
-                                 })},
-                      true);
+    return situations(
+        2, ipmSituations,
+        {employee(kIpmForm, fullForm(CityRule::NameGiven)), allocation(kIpmForm, false, true),
+         position(kIpmForm, Positions::Described), findOrCreate(regimeTable(kIpmForm)),
+         // Only an empty code means no workplace; a code of blanks is kept.
+         workplace(kIpmForm,
+                   [](const SourceRow& row) {
+                       return !row.isNull("cdlocaltrabalho") && !row["cdlocaltrabalho"].empty();
+                   })},
+        true);
 }
 
 // The second queries of Betha Sapo, bound to the row's unit and registration.
@@ -275,9 +288,9 @@ RowLookup sapoRead(SqlText sql, std::vector<std::string> columns, db::Params whe
 Variant betha() {
     return situations(
         3, sapoSituations,
-        {personLookup(fullForm(CityRule::NameAndStateGiven, 24)), employee(kIpmForm, false),
+        {employee(kIpmForm, fullForm(CityRule::NameAndStateGiven, 24)),
          sapoRead(sapoAllocation, {"cdlotacao", "cdmascara", "nmlotacao"}),
-         allocation(kIpmForm, false),
+         allocation(kIpmForm, false, true),
          sapoRead(sapoPosition, {"cdcargo", "nmcargo", "fltipocargo", "nrvagas", "dsatribuicao"}),
          position(kIpmForm, Positions::Described), sapoRead(sapoRegime, {"cdregime", "nmregime"}),
          findOrCreate(regimeTable(kIpmForm)),
@@ -288,11 +301,11 @@ Variant betha() {
 }
 
 Variant publica() {
-    return situations(6, publicaSituations,
-                      {unitId(), personLookup(shortForm()), employee(kPublicaForm, false),
-                       allocation(kPublicaForm, true), position(kPublicaForm, Positions::Bare),
-                       findOrCreate(regimeTable(kPublicaForm))},
-                      false, null());
+    return situations(
+        6, publicaSituations,
+        {unitId(), employee(kPublicaForm, shortForm()), allocation(kPublicaForm, true, false),
+         position(kPublicaForm, Positions::Bare), findOrCreate(regimeTable(kPublicaForm))},
+        false, null());
 }
 
 // The six regimes every Equiplano unit has, created for a unit and year that lack them.
@@ -344,14 +357,15 @@ RowLookup equiplanoSituationRead() {
 }
 
 Variant equiplano() {
-    return situations(8, equiplanoSituations,
-                      {unitId(), personLookup(shortForm()), employee(kPublicaForm, true),
-                       equiplanoRead(equiplanoPosition,
-                                     {"cdcargo", "nmcargo", "fltipocargo", "nrvagas", "cdregime"}),
-                       position(kPublicaForm, Positions::Plain),
-                       equiplanoRead(equiplanoAllocation, {"cdlotacao", "cdmascara", "nmlotacao"}),
-                       allocation(kPublicaForm, true), equiplanoRegime(), equiplanoSituationRead()},
-                      true, null());
+    return situations(
+        8, equiplanoSituations,
+        {unitId(), personLookup(shortForm()), employee(kPublicaForm, std::nullopt),
+         equiplanoRead(equiplanoPosition,
+                       {"cdcargo", "nmcargo", "fltipocargo", "nrvagas", "cdregime"}),
+         position(kPublicaForm, Positions::Plain),
+         equiplanoRead(equiplanoAllocation, {"cdlotacao", "cdmascara", "nmlotacao"}),
+         allocation(kPublicaForm, true, false), equiplanoRegime(), equiplanoSituationRead()},
+        true, null());
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ bool publicaLoad(RunContext& ctx, const RowWriter& units) {
     ctx.ui.setItemCaption("Etapa 2 - Sincronizando Lotações / Organogramas...");
     RowWriter allocations;
     allocations.statement = kAllocationInsert;
+    // The name as read: only the situations item's IPM and Betha Sapo variants use ucword.
     allocations.params = {colText("cdunidadegestorafolha"), colText("cdlotacao"),
                           colText("cdmascara"), colText("nmlotacao"), anoSincronizacao()};
     allocations.errorPrefix = "Erro ao sincronizar as Lotações / Organogramas. ";

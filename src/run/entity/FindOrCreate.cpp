@@ -29,7 +29,10 @@ std::string keyText(const db::Params& key) {
 class Registry {
   public:
     Registry(const FindOrCreate& f, RunContext& ctx, bool& failed)
-        : f_(f), ctx_(ctx), failed_(failed) {}
+        : f_(f),
+          ctx_(ctx),
+          failed_(failed),
+          forNew_(f.forNew ? f.forNew->begin(ctx, failed) : RowResolver{}) {}
 
     db::Param resolve(const SourceRow& row) {
         if (f_.needed && !f_.needed(row))
@@ -49,9 +52,11 @@ class Registry {
 
   private:
     db::Param create(const SourceRow& row, const db::Params& key) {
-        DrawnInsert d =
-            insertUnderDrawnId(ctx_, f_.nextIdSql, f_.insertSql, evaluate(f_.values, row),
-                               [&] { return clientValue(ctx_, f_.lookupSql, key); });
+        db::Params values = evaluate(f_.values, row);
+        if (forNew_)
+            values.at(f_.forNewAt) = forNew_(row);
+        DrawnInsert d = insertUnderDrawnId(ctx_, f_.nextIdSql, f_.insertSql, std::move(values),
+                                           [&] { return clientValue(ctx_, f_.lookupSql, key); });
         if (!d.outcome.ok && !d.outcome.duplicate) {
             ctx_.log.GravaLog(errorLine(f_.prefix, d.outcome.message, f_.insertSql, d.params));
             if (f_.failsItem)
@@ -63,6 +68,7 @@ class Registry {
     const FindOrCreate& f_;
     RunContext& ctx_;
     bool& failed_;
+    RowResolver forNew_;
     std::map<std::string, db::Param> known_;
 };
 

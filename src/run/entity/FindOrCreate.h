@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,11 @@ struct FindOrCreate {
     std::function<bool(const SourceRow&)> needed{};
     // Runs once before the first look-up of each key (e.g. records the key needs first).
     std::function<void(RunContext&, const SourceRow&)> prepare{};
+    // A record obtained only for a record that is absent (the person of a new employee), through
+    // its own look-up; its value is the insert's parameter values[forNewAt], whose own
+    // expression is not used.
+    std::optional<RowLookup> forNew{};
+    std::size_t forNewAt = 0;
 };
 
 RowLookup findOrCreate(FindOrCreate f);
