@@ -5,6 +5,8 @@
 \set ON_ERROR_STOP on
 
 ALTER TABLE wpl.tbplano ADD COLUMN IF NOT EXISTS plnindsupfin integer;
+-- Each client (managing unit) keeps its own plan; the sample's plan is the prefecture's.
+ALTER TABLE wpl.tbplano ADD COLUMN IF NOT EXISTS clicodigo integer NOT NULL DEFAULT 1;
 INSERT INTO wpl.tbplano VALUES
     (2026, 1, 'Ativo', 0, 3, NULL),
     (2026, 111110100, 'Caixa e Equivalentes de Caixa em Moeda Nacional', 1, 3, 1),
